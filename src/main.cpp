@@ -1,0 +1,3 @@
+#include "prueba1.h"
+
+int main(int argc, char **argv) { return iniciar(argc, argv); }

@@ -1,0 +1,187 @@
+#include "prueba1.h"
+
+#include "calculo.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace {
+
+kovlix::Texto a_texto(const QString &texto) {
+    kovlix::Texto resultado;
+    resultado.reserve(static_cast<std::size_t>(texto.size()));
+    const QChar *p = texto.constData();
+    const QChar *fin = p + texto.size();
+    for (; p != fin; ++p) {
+        if (p->isHighSurrogate() && p + 1 != fin && p[1].isLowSurrogate()) {
+            resultado.push_back(QChar::surrogateToUcs4(p[0], p[1]));
+            ++p;
+        } else {
+            // A lone surrogate is one character of its own.
+            resultado.push_back(p->unicode());
+        }
+    }
+    return resultado;
+}
+
+QFont fuente_11() {
+    QFont fuente;
+    fuente.setPointSize(11);
+    return fuente;
+}
+
+template <typename Widget>
+Widget *crear(QWidget *padre, const char *nombre, int x, int y, int ancho, int alto) {
+    auto *widget = new Widget(padre);
+    widget->setObjectName(QLatin1String(nombre));
+    widget->setGeometry(QRect(x, y, ancho, alto));
+    return widget;
+}
+
+QLabel *etiqueta(QWidget *padre, const char *nombre, int x, int y, int ancho, int alto) {
+    auto *label = crear<QLabel>(padre, nombre, x, y, ancho, alto);
+    label->setFont(fuente_11());
+    return label;
+}
+
+} // namespace
+
+void escribir_traza(std::string_view linea) {
+    std::fwrite(linea.data(), 1, linea.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+Ui_trust::Ui_trust() : traza(escribir_traza) {
+    QObject::connect(&clock2, &QTimer::timeout, [this] { actualizar_valor(); });
+    clock2.start(1);
+}
+
+Ui_trust::~Ui_trust() = default;
+
+void Ui_trust::setupUi(QDialog *trust) {
+    trust->setWindowIcon(QIcon(QStringLiteral("rozedurar.ico")));
+    trust->setObjectName(QStringLiteral("trust"));
+    trust->setModal(false);
+    trust->setFixedSize(795, 407);
+
+    label_0 = etiqueta(trust, "label_0", 230, 30, 251, 21);
+    label_2 = etiqueta(trust, "label_2", 230, 60, 261, 21);
+    label_3 = etiqueta(trust, "label_3", 230, 110, 301, 21);
+    label_4 = etiqueta(trust, "label_4", 230, 140, 301, 21);
+    label_5 = etiqueta(trust, "label_5", 230, 170, 291, 21);
+    label_6 = etiqueta(trust, "label_6", 320, 250, 161, 21);
+    label_7 = etiqueta(trust, "label_7", 330, 280, 151, 21);
+    boton_con_link = crear<QPushButton>(trust, "boton_con_link", 20, 30, 191, 221);
+    boton_con_link_2 = crear<QPushButton>(trust, "boton_con_link_2", -2, 340, 800, 70);
+    label_9 = etiqueta(trust, "label_9", 560, 90, 51, 21);
+    label_10 = etiqueta(trust, "label_10", 690, 90, 61, 21);
+    label_11 = etiqueta(trust, "label_11", 650, 110, 16, 21);
+    btn_calcular = crear<QPushButton>(trust, "btn_calcular", 530, 200, 251, 32);
+    lb_costo_total = etiqueta(trust, "lb_costo_total", 540, 250, 231, 21);
+    lb_precio_sugerido = etiqueta(trust, "lb_precio_sugerido", 540, 280, 231, 21);
+    label_14 = etiqueta(trust, "label_14", 530, 280, 16, 21);
+    label_15 = etiqueta(trust, "label_15", 530, 250, 16, 21);
+    txtbox_costokw = crear<QLineEdit>(trust, "txtbox_costokw", 540, 30, 231, 21);
+    txtbox_costo_insumo = crear<QLineEdit>(trust, "txtbox_costo_insumo", 540, 60, 231, 21);
+    txtbox_horas = crear<QLineEdit>(trust, "txtbox_horas", 540, 110, 101, 21);
+    txtbox_minutos = crear<QLineEdit>(trust, "txtbox_minutos", 670, 110, 101, 21);
+    txtbox_peso = crear<QLineEdit>(trust, "txtbox_peso", 540, 140, 231, 21);
+    txtbox_cantidad_piezas = crear<QLineEdit>(trust, "txtbox_cantidad_piezas", 540, 170, 231, 21);
+
+    // Return in a field calculates; the picture buttons open a web page and
+    // must never be pressed by it.
+    btn_calcular->setDefault(true);
+    boton_con_link->setAutoDefault(false);
+    boton_con_link_2->setAutoDefault(false);
+    // A dialog with a default button would open with the focus on it; the
+    // focus starts on the first widget of the tab order instead.
+    boton_con_link->setFocus();
+
+    retranslateUi(trust);
+
+    QObject::connect(btn_calcular, &QPushButton::clicked, trust, [this] { calcular(); });
+}
+
+void Ui_trust::retranslateUi(QDialog *trust) {
+    trust->setWindowTitle(QCoreApplication::translate("trust", "KOVLIX Calculadora"));
+    label_0->setText(QCoreApplication::translate("trust", "Ingrese el costo energético en Kw/h"));
+    label_2->setText(QCoreApplication::translate("trust", "Ingrese el costo del insumo por Kg"));
+    label_3->setText(
+        QCoreApplication::translate("trust", "Ingrese la cantidad de tiempo de impresión"));
+    label_4->setText(
+        QCoreApplication::translate("trust", "Ingrese el peso final de la pieza en gramos"));
+    label_5->setText(QCoreApplication::translate("trust", "Ingrese la cantidad de piezas producidas"));
+    label_6->setText(QCoreApplication::translate("trust", "Costo total de la pieza:"));
+    label_7->setText(QCoreApplication::translate("trust", "Precio final sugerido:"));
+    label_9->setText(QCoreApplication::translate("trust", "Horas"));
+    label_10->setText(QCoreApplication::translate("trust", "Minutos"));
+    label_11->setText(QCoreApplication::translate("trust", ":"));
+    btn_calcular->setText(QCoreApplication::translate("trust", "Calcular"));
+    lb_costo_total->setText(QCoreApplication::translate("trust", "0"));
+    lb_precio_sugerido->setText(QCoreApplication::translate("trust", "0"));
+    label_14->setText(QCoreApplication::translate("trust", "$"));
+    label_15->setText(QCoreApplication::translate("trust", "$"));
+}
+
+void Ui_trust::guardar_clase(Ui_trust *una_clase) { clase_actual = una_clase; }
+
+void Ui_trust::actualizar_valor() {
+    // QLabel ignores a text equal to the one it shows, so an unchanged result
+    // costs no repaint.
+    lb_costo_total->setText(costo_pieza);
+    lb_precio_sugerido->setText(costo_sugerido);
+}
+
+void Ui_trust::calcular() {
+    temporal1 = false;
+    kovlix::Entradas entradas{a_texto(txtbox_costokw->text()), a_texto(txtbox_costo_insumo->text()),
+                              a_texto(txtbox_horas->text()),   a_texto(txtbox_minutos->text()),
+                              a_texto(txtbox_peso->text()),    a_texto(txtbox_cantidad_piezas->text())};
+    kovlix::Resultado resultado = kovlix::calcular_precio(entradas);
+    for (const std::string &linea : resultado.traza) traza(linea);
+    temporal1 = !resultado.valido;
+    if (!temporal1) {
+        costo_pieza = QString::fromStdString(resultado.costo_pieza);
+        costo_sugerido = QString::fromStdString(resultado.costo_sugerido);
+        return;
+    }
+    mostrar_error();
+    costo_pieza = QStringLiteral("0");
+    costo_sugerido = QStringLiteral("0");
+    for (QWidget *control : bloqueo_de_entrada()) control->setEnabled(false);
+}
+
+void Ui_trust::mostrar_error() {
+    traza("Se ejecuto la funcion de error");
+    Error = std::make_unique<QWidget>();
+    clase_error = std::make_unique<Ui_Error>(Error.get());
+    clase_error->setupUi(Error.get());
+    clase_error->guardar_clase(clase_actual);
+    Error->show();
+}
+
+void Ui_trust::accion() {
+    for (QWidget *control : bloqueo_de_entrada()) control->setEnabled(true);
+}
+
+std::array<QWidget *, 7> Ui_trust::bloqueo_de_entrada() const {
+    return {txtbox_peso,         txtbox_horas,           txtbox_costokw, txtbox_minutos,
+            txtbox_costo_insumo, txtbox_cantidad_piezas, btn_calcular};
+}
+
+int iniciar(int &argc, char **argv) {
+    QApplication aplicacion(argc, argv);
+    QDialog trust;
+    Ui_trust ui;
+    ui.setupUi(&trust);
+    ui.guardar_clase(&ui);
+    trust.show();
+    return aplicacion.exec();
+}

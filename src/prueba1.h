@@ -1,0 +1,85 @@
+// The main window of the calculator and the program's start-up.
+#pragma once
+
+#include "ventana1.h"
+
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+class Ui_trust {
+public:
+    // Widgets, in the order they are created (which is also the focus order).
+    QLabel *label_0 = nullptr;
+    QLabel *label_2 = nullptr;
+    QLabel *label_3 = nullptr;
+    QLabel *label_4 = nullptr;
+    QLabel *label_5 = nullptr;
+    QLabel *label_6 = nullptr;
+    QLabel *label_7 = nullptr;
+    QPushButton *boton_con_link = nullptr;
+    QPushButton *boton_con_link_2 = nullptr;
+    QLabel *label_9 = nullptr;
+    QLabel *label_10 = nullptr;
+    QLabel *label_11 = nullptr;
+    QPushButton *btn_calcular = nullptr;
+    QLabel *lb_costo_total = nullptr;
+    QLabel *lb_precio_sugerido = nullptr;
+    QLabel *label_14 = nullptr;
+    QLabel *label_15 = nullptr;
+    QLineEdit *txtbox_costokw = nullptr;
+    QLineEdit *txtbox_costo_insumo = nullptr;
+    QLineEdit *txtbox_horas = nullptr;
+    QLineEdit *txtbox_minutos = nullptr;
+    QLineEdit *txtbox_peso = nullptr;
+    QLineEdit *txtbox_cantidad_piezas = nullptr;
+
+    // Display refresh: copies the result texts into their labels.
+    QTimer clock2;
+
+    QString costo_pieza = QStringLiteral("0");
+    QString costo_sugerido = QStringLiteral("0");
+    bool temporal1 = false; // the current run failed
+    Ui_trust *clase_actual = nullptr;
+
+    // The current error window and its holder; each invalid run replaces both.
+    std::unique_ptr<QWidget> Error;
+    std::unique_ptr<Ui_Error> clase_error;
+
+    // Where trace lines go; standard output, a line at a time, by default.
+    using Traza = std::function<void(std::string_view)>;
+    Traza traza;
+
+    Ui_trust();
+    ~Ui_trust();
+    Ui_trust(const Ui_trust &) = delete;
+    Ui_trust &operator=(const Ui_trust &) = delete;
+
+    void setupUi(QDialog *trust);
+    void retranslateUi(QDialog *trust);
+    void guardar_clase(Ui_trust *una_clase);
+    void actualizar_valor();
+    void calcular();
+    void mostrar_error();
+    // Lifts the input lock.
+    void accion();
+
+    // The controls that an invalid run disables, in the order they are handled.
+    std::array<QWidget *, 7> bloqueo_de_entrada() const;
+};
+
+// Writes one trace line to standard output and flushes it.
+void escribir_traza(std::string_view linea);
+
+// Creates the application and the main window and runs the event loop.
+int iniciar(int &argc, char **argv);

@@ -1,0 +1,72 @@
+#include "ventana1.h"
+
+#include "prueba1.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+
+namespace {
+
+// Closing the window through its frame must not leave the main window
+// locked, so a close counts as "Aceptar".
+class AlCerrar : public QObject {
+public:
+    AlCerrar(QObject *ventana, std::function<void()> reaccion)
+        : QObject(ventana), reaccion(std::move(reaccion)) {}
+
+    bool eventFilter(QObject *, QEvent *evento) override {
+        if (evento->type() == QEvent::Close) reaccion();
+        return false;
+    }
+
+private:
+    std::function<void()> reaccion;
+};
+
+} // namespace
+
+Ui_Error::Ui_Error(QWidget *ventana_actual) : ventana_actual(ventana_actual) {}
+
+void Ui_Error::setupUi(QWidget *Error) {
+    Error->setObjectName(QStringLiteral("Error"));
+    Error->setFixedSize(317, 112);
+    // The main window alone decides when the program ends.
+    Error->setAttribute(Qt::WA_QuitOnClose, false);
+
+    QFont fuente;
+    fuente.setPointSize(11);
+    txt_1 = new QLabel(Error);
+    txt_1->setObjectName(QStringLiteral("txt_1"));
+    txt_1->setGeometry(QRect(20, 20, 281, 41));
+    txt_1->setFont(fuente);
+
+    Boton_1 = new QPushButton(Error);
+    Boton_1->setObjectName(QStringLiteral("Boton_1"));
+    Boton_1->setGeometry(QRect(100, 70, 113, 32));
+
+    retranslateUi(Error);
+
+    QObject::connect(Boton_1, &QPushButton::clicked, Error, [this] { accion2(); });
+    Error->installEventFilter(new AlCerrar(Error, [this] {
+        if (clase_error) clase_error->accion();
+    }));
+}
+
+void Ui_Error::retranslateUi(QWidget *Error) {
+    Error->setWindowTitle(QCoreApplication::translate("Error", "Error"));
+    txt_1->setText(QCoreApplication::translate("Error", "Los datos ingresados no son validos"));
+    Boton_1->setText(QCoreApplication::translate("Error", "Aceptar"));
+}
+
+void Ui_Error::guardar_clase(Ui_trust *una_clase) { clase_error = una_clase; }
+
+void Ui_Error::accion2() {
+    ventana_actual->hide();
+    if (clase_error) clase_error->accion();
+}

@@ -1,0 +1,29 @@
+// Small helpers shared by the tests.
+#pragma once
+
+#include "numeros.h"
+
+#include <QString>
+#include <QVector>
+
+#include <cstdint>
+#include <cstring>
+
+// A QString as the number layer sees it: one element per code point.
+inline kovlix::Texto texto(const QString &s) {
+    QVector<uint> ucs4 = s.toUcs4();
+    return kovlix::Texto(ucs4.begin(), ucs4.end());
+}
+
+inline QString desde_texto(const kovlix::Texto &t) {
+    return QString::fromUcs4(reinterpret_cast<const uint *>(t.data()), static_cast<int>(t.size()));
+}
+
+// Doubles are compared bit for bit: QCOMPARE on doubles is fuzzy.
+inline quint64 bits(double x) {
+    std::uint64_t b;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+inline QString u(char32_t c) { return QString::fromUcs4(reinterpret_cast<const uint *>(&c), 1); }

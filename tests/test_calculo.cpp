@@ -1,0 +1,230 @@
+// The price calculation over the six field texts: results, validity and trace.
+#include "apoyo.h"
+#include "calculo.h"
+
+#include <QtTest>
+
+#include <clocale>
+
+using namespace kovlix;
+
+namespace {
+Entradas entradas(const QStringList &campos) {
+    return {texto(campos[0]), texto(campos[1]), texto(campos[2]),
+            texto(campos[3]), texto(campos[4]), texto(campos[5])};
+}
+
+QStringList traza_de(const Resultado &r) {
+    QStringList lineas;
+    for (const std::string &l : r.traza) lineas << QString::fromStdString(l);
+    return lineas;
+}
+
+const QStringList valida = {"1.0", "no hago nada", "salio bien"};
+} // namespace
+
+class TestCalculo : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void validas_data();
+    void validas();
+    void invalidas_data();
+    void invalidas();
+    void recargo_por_cantidad_data();
+    void recargo_por_cantidad();
+    void campos_al_limite_de_longitud();
+};
+
+void TestCalculo::initTestCase() {
+    QByteArray pedida = qgetenv("LC_ALL");
+    if (pedida.startsWith("es_ES")) {
+        QVERIFY2(std::setlocale(LC_ALL, pedida.constData()) != nullptr,
+                 "locale es_ES.UTF-8 is not installed");
+        QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
+    }
+}
+
+// Fields in the order energy, material, hours, minutes, weight, pieces.
+void TestCalculo::validas_data() {
+    QTest::addColumn<QStringList>("campos");
+    QTest::addColumn<QString>("costo");
+    QTest::addColumn<QString>("precio");
+    QTest::addColumn<QStringList>("traza");
+    QTest::newRow("one piece") << QStringList{"10", "900", "2", "30", "50", "1"} << "65.0"
+                               << "385.0" << valida;
+    QTest::newRow("decimal comma, ten pieces")
+        << QStringList{"0,15", "1800", "3", "15", "42", "10"} << "76.05" << "444.56"
+        << QStringList{"10.0", "no hago nada", "salio bien"};
+    QTest::newRow("hundred pieces") << QStringList{"0,15", "1800", "3", "15", "42", "100"}
+                                    << "76.05" << "307.67"
+                                    << QStringList{"100.0", "no hago nada", "salio bien"};
+    QTest::newRow("flat surcharge above a hundred")
+        << QStringList{"0,15", "1800", "3", "15", "42", "150"} << "76.05" << "307.15"
+        << QStringList{"150.0", "no hago nada", "salio bien"};
+    QTest::newRow("exact tie rounds to even")
+        << QStringList{"0.125", "0", "1", "0", "0", "51"} << "0.12" << "24.5"
+        << QStringList{"51.0", "no hago nada", "salio bien"};
+    QTest::newRow("currency sign becomes a period")
+        << QStringList{"$10", "900", "2", "30", "50", "1"} << "45.2" << "286.0" << valida;
+    QTest::newRow("minus sign becomes a period")
+        << QStringList{"-5", "900", "2", "30", "50", "1"} << "46.0" << "290.0" << valida;
+    QTest::newRow("trailing currency sign")
+        << QStringList{"10$", "900", "2", "30", "50", "1"} << "65.0" << "385.0" << valida;
+    QTest::newRow("accent becomes a period")
+        << QStringList{"10é", "900", "2", "30", "50", "1"} << "65.0" << "385.0" << valida;
+    QTest::newRow("negative hours, minutes above 59")
+        << QStringList{"10", "900", "-2", "300", "50", "1"} << "25.0" << "197.0" << valida;
+    QTest::newRow("minutes alone do not enter the energy term")
+        << QStringList{"10", "900", "0", "90", "50", "1"} << "45.0" << "261.0" << valida;
+    QTest::newRow("scientific cost") << QStringList{"1e15", "0", "10", "0", "0", "1"} << "1e+16"
+                                     << "5.000000000000024e+16" << valida;
+    QTest::newRow("infinite energy price") << QStringList{"inf", "900", "2", "30", "50", "1"}
+                                           << "inf" << "nan" << valida;
+    QTest::newRow("negative cost rounds to negative zero")
+        << QStringList{"0,004", "0", "-1", "61", "0", "101"} << "-0.0" << "1.39"
+        << QStringList{"101.0", "no hago nada", "salio bien"};
+    QTest::newRow("ten to the sixteen pieces")
+        << QStringList{"10", "900", "2", "30", "50", "1" + QString(16, '0')} << "65.0" << "256.0"
+        << QStringList{"1e+16", "no hago nada", "salio bien"};
+    QTest::newRow("hours beyond 64 bits")
+        << QStringList{"10", "900", "1" + QString(25, '0'), "0", "50", "1"} << "1e+26" << "7.4e+26"
+        << valida;
+    QTest::newRow("minutes cancel huge hours exactly")
+        << QStringList{"10", "900", "1" + QString(25, '0'), "-5" + QString(26, '9'), "0", "1"}
+        << "1e+26" << "4.9999999999999994e+26" << valida;
+    QTest::newRow("full-width five pieces")
+        << QStringList{"10", "900", "2", "30", "50", u(0xFF15)} << "65.0" << "379.8"
+        << QStringList{"5.0", "no hago nada", "salio bien"};
+    QTest::newRow("arabic-indic hours and minutes")
+        << QStringList{"10", "900", u(0x0662), u(0x0663) + u(0x0660), "50", "1"} << "65.0"
+        << "385.0" << valida;
+    QTest::newRow("white space around whole numbers")
+        << QStringList{"10", "900", " 2" + u(0x3000), "\t30 ", "50", u(0xA0) + "1"} << "65.0"
+        << "385.0" << valida;
+    QTest::newRow("spaces and line feeds kept by normalisation")
+        << QStringList{" 10\n", "900 ", "2", "30", "\n50", "1"} << "65.0" << "385.0" << valida;
+    QTest::newRow("underscore in a normalised field")
+        << QStringList{"10", "1_000", "2", "30", "50", "1"} << "20.05" << "160.25" << valida;
+    QTest::newRow("nan price") << QStringList{"10", "nan", "2", "30", "50", "1"} << "nan" << "nan"
+                               << valida;
+}
+
+void TestCalculo::validas() {
+    QFETCH(QStringList, campos);
+    QFETCH(QString, costo);
+    QFETCH(QString, precio);
+    QFETCH(QStringList, traza);
+    Resultado r = calcular_precio(entradas(campos));
+    QCOMPARE(traza_de(r), traza);
+    QVERIFY(r.valido);
+    QCOMPARE(QString::fromStdString(r.costo_pieza), costo);
+    QCOMPARE(QString::fromStdString(r.costo_sugerido), precio);
+}
+
+void TestCalculo::invalidas_data() {
+    QTest::addColumn<QStringList>("campos");
+    QTest::addColumn<QStringList>("traza");
+    const QStringList sin_resultado = {"1.0", "dio error"};
+    const QStringList con_resultado = {"1.0", "no hago nada", "dio error"};
+    QTest::newRow("no print time") << QStringList{"10", "900", "0", "0", "50", "1"}
+                                   << con_resultado;
+    QTest::newRow("hours cancelled by minutes")
+        << QStringList{"10", "900", "1", "-60", "50", "1"} << con_resultado;
+    QTest::newRow("zero pieces") << QStringList{"10", "900", "2", "30", "50", "0"}
+                                 << QStringList{"0.0", "hola", "no hago nada", "dio error"};
+    QTest::newRow("negative pieces") << QStringList{"10", "900", "2", "30", "50", "-3"}
+                                     << QStringList{"-3.0", "hola", "no hago nada", "dio error"};
+    QTest::newRow("pieces written as a decimal")
+        << QStringList{"10", "900", "2", "30", "50", "5.0"}
+        << QStringList{"5.0", "no hago nada", "dio error"};
+    QTest::newRow("pieces with an exponent")
+        << QStringList{"10", "900", "2", "30", "50", "1e2"}
+        << QStringList{"100.0", "no hago nada", "dio error"};
+    QTest::newRow("superscript pieces") << QStringList{"10", "900", "2", "30", "50", u(0xB2)}
+                                        << QStringList{"no hago nada", "dio error"};
+    QTest::newRow("empty pieces") << QStringList{"10", "900", "2", "30", "50", ""}
+                                  << QStringList{"no hago nada", "dio error"};
+    QTest::newRow("fractional hours") << QStringList{"10", "900", "1.5", "30", "50", "1"}
+                                      << sin_resultado;
+    QTest::newRow("fractional minutes") << QStringList{"10", "900", "2", "30.5", "50", "1"}
+                                        << sin_resultado;
+    QTest::newRow("space inside the material price")
+        << QStringList{"10", "9 00", "2", "30", "50", "1"} << sin_resultado;
+    QTest::newRow("thousands separator and comma")
+        << QStringList{"1.234,5", "900", "2", "30", "50", "1"} << sin_resultado;
+    QTest::newRow("exponent sign becomes a period")
+        << QStringList{"1e-3", "900", "2", "30", "50", "1"} << sin_resultado;
+    QTest::newRow("full-width digit in a normalised field")
+        << QStringList{u(0xFF15), "900", "2", "30", "50", "1"} << sin_resultado;
+    QTest::newRow("empty energy") << QStringList{"", "900", "2", "30", "50", "1"}
+                                  << sin_resultado;
+    QTest::newRow("empty material") << QStringList{"10", "", "2", "30", "50", "1"}
+                                    << sin_resultado;
+    QTest::newRow("empty hours") << QStringList{"10", "900", "", "30", "50", "1"}
+                                 << sin_resultado;
+    QTest::newRow("empty minutes") << QStringList{"10", "900", "2", "", "50", "1"}
+                                   << sin_resultado;
+    QTest::newRow("empty weight") << QStringList{"10", "900", "2", "30", "", "1"}
+                                  << sin_resultado;
+    QTest::newRow("all empty") << QStringList{"", "", "", "", "", ""}
+                               << QStringList{"dio error"};
+    QTest::newRow("print time too large for a double")
+        << QStringList{"10", "900", "1" + QString(400, '0'), "0", "50", "1"} << sin_resultado;
+    QTest::newRow("zero pieces and no print time")
+        << QStringList{"10", "900", "0", "0", "50", "0"}
+        << QStringList{"0.0", "hola", "no hago nada", "dio error"};
+}
+
+void TestCalculo::invalidas() {
+    QFETCH(QStringList, campos);
+    QFETCH(QStringList, traza);
+    Resultado r = calcular_precio(entradas(campos));
+    QVERIFY(!r.valido);
+    QCOMPARE(traza_de(r), traza);
+}
+
+void TestCalculo::recargo_por_cantidad_data() {
+    QTest::addColumn<QString>("piezas");
+    QTest::addColumn<QString>("precio");
+    // Cost 65 and a time charge of 60: price = 65 + 65 x (202 - 2q) / 100 + 130 + 60.
+    QTest::newRow("1 piece, 200 %") << "1" << "385.0";
+    QTest::newRow("2 pieces, 198 %") << "2" << "383.7";
+    QTest::newRow("50 pieces, 102 %") << "50" << "321.3";
+    QTest::newRow("51 pieces, 100 %") << "51" << "320.0";
+    QTest::newRow("99 pieces, 4 %") << "99" << "257.6";
+    QTest::newRow("100 pieces, 2 %") << "100" << "256.3";
+    QTest::newRow("101 pieces, flat 1") << "101" << "256.0";
+    QTest::newRow("leading zeros") << "0000000000000000000000000000007" << "377.2";
+}
+
+void TestCalculo::recargo_por_cantidad() {
+    QFETCH(QString, piezas);
+    QFETCH(QString, precio);
+    Resultado r = calcular_precio(entradas({"10", "900", "2", "30", "50", piezas}));
+    QVERIFY(r.valido);
+    QCOMPARE(QString::fromStdString(r.costo_sugerido), precio);
+}
+
+void TestCalculo::campos_al_limite_de_longitud() {
+    // A field holds up to 32767 characters; every field at once at the limit.
+    const int limite = 32767;
+    Resultado r = calcular_precio(entradas({"1e" + QString(limite - 3, '0') + "1",
+                                            "0." + QString(limite - 3, '0') + "9",
+                                            QString(limite - 1, '0') + "2",
+                                            QString(limite - 2, '0') + "30",
+                                            "0." + QString(limite - 9, '0') + "5e32760",
+                                            QString(limite - 1, '0') + "1"}));
+    QCOMPARE(traza_de(r), valida);
+    QCOMPARE(QString::fromStdString(r.costo_pieza), "20.0");
+    QCOMPARE(QString::fromStdString(r.costo_sugerido), "160.0");
+
+    Resultado grande = calcular_precio(entradas({QString(limite, '9'), QString(limite, '9'),
+                                                 QString(limite, '9'), QString(limite, '9'),
+                                                 QString(limite, '9'), QString(limite, '9')}));
+    QVERIFY(!grande.valido);
+    QCOMPARE(traza_de(grande), (QStringList{"inf", "dio error"}));
+}
+
+QTEST_GUILESS_MAIN(TestCalculo)
+#include "test_calculo.moc"

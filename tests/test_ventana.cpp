@@ -1,0 +1,409 @@
+// The main window and the error window, driven through clicks and keys on
+// the offscreen platform.
+#include "ventana_de_prueba.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTranslator>
+#include <QtTest>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+const QStringList primera_fila = {"10", "900", "2", "30", "50", "1"};
+const QStringList piezas_cero = {"10", "900", "2", "30", "50", "0"};
+
+// Answers every lookup with the text marked by its context.
+class TraductorMarcador : public QTranslator {
+public:
+    QString translate(const char *contexto, const char *fuente, const char *, int) const override {
+        return QStringLiteral("[%1]%2").arg(QLatin1String(contexto), QString::fromUtf8(fuente));
+    }
+    bool isEmpty() const override { return false; }
+};
+
+QWidgetList ventanas_de_error() {
+    QWidgetList encontradas;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("Error")) encontradas << w;
+    return encontradas;
+}
+
+QWidgetList campos_y_calcular(const Ui_trust &ui) {
+    return {ui.txtbox_costokw, ui.txtbox_costo_insumo, ui.txtbox_horas,         ui.txtbox_minutos,
+            ui.txtbox_peso,    ui.txtbox_cantidad_piezas, ui.btn_calcular};
+}
+} // namespace
+
+class TestVentana : public QObject {
+    Q_OBJECT
+    std::unique_ptr<VentanaDePrueba> v;
+
+    void mostrar_activa(QWidget *w) {
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+
+    void corrida_invalida() {
+        v->escribir(piezas_cero);
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QVERIFY(v->ui.Error);
+    }
+
+private slots:
+    void init() { v = std::make_unique<VentanaDePrueba>(); }
+    void cleanup() { v.reset(); }
+
+    void propiedades_de_la_ventana() {
+        QDialog &w = v->trust;
+        QCOMPARE(w.objectName(), QStringLiteral("trust"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("KOVLIX Calculadora"));
+        QCOMPARE(w.minimumSize(), QSize(795, 407));
+        QCOMPARE(w.maximumSize(), QSize(795, 407));
+        QVERIFY(!w.isModal());
+        QCOMPARE(v->ui.clase_actual, &v->ui);
+        QVERIFY(v->ui.clock2.isActive());
+        QCOMPARE(v->ui.clock2.interval(), 1);
+    }
+
+    void widgets_data() {
+        QTest::addColumn<int>("orden");
+        QTest::addColumn<QString>("clase");
+        QTest::addColumn<QRect>("geometria");
+        QTest::addColumn<bool>("once_puntos");
+        QTest::addColumn<QString>("texto");
+        int orden = 0;
+        auto fila = [&orden](const char *nombre, const char *clase, QRect r, bool once,
+                             const QString &texto) {
+            QTest::newRow(nombre) << orden++ << clase << r << once << texto;
+        };
+        const char *L = "QLabel", *B = "QPushButton", *E = "QLineEdit";
+        fila("label_0", L, {230, 30, 251, 21}, true, "Ingrese el costo energético en Kw/h");
+        fila("label_2", L, {230, 60, 261, 21}, true, "Ingrese el costo del insumo por Kg");
+        fila("label_3", L, {230, 110, 301, 21}, true, "Ingrese la cantidad de tiempo de impresión");
+        fila("label_4", L, {230, 140, 301, 21}, true,
+             "Ingrese el peso final de la pieza en gramos");
+        fila("label_5", L, {230, 170, 291, 21}, true, "Ingrese la cantidad de piezas producidas");
+        fila("label_6", L, {320, 250, 161, 21}, true, "Costo total de la pieza:");
+        fila("label_7", L, {330, 280, 151, 21}, true, "Precio final sugerido:");
+        fila("boton_con_link", B, {20, 30, 191, 221}, false, "");
+        fila("boton_con_link_2", B, {-2, 340, 800, 70}, false, "");
+        fila("label_9", L, {560, 90, 51, 21}, true, "Horas");
+        fila("label_10", L, {690, 90, 61, 21}, true, "Minutos");
+        fila("label_11", L, {650, 110, 16, 21}, true, ":");
+        fila("btn_calcular", B, {530, 200, 251, 32}, false, "Calcular");
+        fila("lb_costo_total", L, {540, 250, 231, 21}, true, "0");
+        fila("lb_precio_sugerido", L, {540, 280, 231, 21}, true, "0");
+        fila("label_14", L, {530, 280, 16, 21}, true, "$");
+        fila("label_15", L, {530, 250, 16, 21}, true, "$");
+        fila("txtbox_costokw", E, {540, 30, 231, 21}, false, "");
+        fila("txtbox_costo_insumo", E, {540, 60, 231, 21}, false, "");
+        fila("txtbox_horas", E, {540, 110, 101, 21}, false, "");
+        fila("txtbox_minutos", E, {670, 110, 101, 21}, false, "");
+        fila("txtbox_peso", E, {540, 140, 231, 21}, false, "");
+        fila("txtbox_cantidad_piezas", E, {540, 170, 231, 21}, false, "");
+    }
+
+    void widgets() {
+        QFETCH(int, orden);
+        QFETCH(QString, clase);
+        QFETCH(QRect, geometria);
+        QFETCH(bool, once_puntos);
+        QFETCH(QString, texto);
+
+        // The window's children are the 23 widgets, in creation order.
+        QObjectList hijos = v->trust.children();
+        QCOMPARE(hijos.size(), 23);
+        auto *w = qobject_cast<QWidget *>(hijos.at(orden));
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), QString(QTest::currentDataTag()));
+        QCOMPARE(QString(w->metaObject()->className()), clase);
+        QCOMPARE(w->geometry(), geometria);
+        QCOMPARE(w->font().pointSize(), once_puntos ? 11 : QFont().pointSize());
+        if (auto *label = qobject_cast<QLabel *>(w)) QCOMPARE(label->text(), texto);
+        if (auto *boton = qobject_cast<QPushButton *>(w)) QCOMPARE(boton->text(), texto);
+        if (auto *campo = qobject_cast<QLineEdit *>(w)) {
+            QCOMPARE(campo->text(), QString());
+            QCOMPARE(campo->placeholderText(), QString());
+            QCOMPARE(campo->inputMask(), QString());
+            QVERIFY(!campo->validator());
+            QCOMPARE(campo->maxLength(), 32767);
+        }
+    }
+
+    void textos_pasan_por_la_traduccion() {
+        TraductorMarcador marcador;
+        QCoreApplication::installTranslator(&marcador);
+        v->ui.retranslateUi(&v->trust);
+        corrida_invalida();
+        QCoreApplication::removeTranslator(&marcador);
+
+        QCOMPARE(v->trust.windowTitle(), QStringLiteral("[trust]KOVLIX Calculadora"));
+        QCOMPARE(v->ui.btn_calcular->text(), QStringLiteral("[trust]Calcular"));
+        const QList<QLabel *> etiquetas = v->trust.findChildren<QLabel *>();
+        QCOMPARE(etiquetas.size(), 14);
+        for (QLabel *l : etiquetas)
+            QVERIFY2(l->text().startsWith("[trust]"), qPrintable(l->objectName()));
+
+        QCOMPARE(v->ui.Error->windowTitle(), QStringLiteral("[Error]Error"));
+        QCOMPARE(v->ui.clase_error->txt_1->text(),
+                 QStringLiteral("[Error]Los datos ingresados no son validos"));
+        QCOMPARE(v->ui.clase_error->Boton_1->text(), QStringLiteral("[Error]Aceptar"));
+    }
+
+    void orden_del_foco() {
+        mostrar_activa(&v->trust);
+        // Focus starts on the first focusable widget, the logo.
+        QCOMPARE(QApplication::focusWidget(), v->ui.boton_con_link);
+        QWidgetList esperado = {v->ui.boton_con_link_2,     v->ui.btn_calcular,
+                                v->ui.txtbox_costokw,       v->ui.txtbox_costo_insumo,
+                                v->ui.txtbox_horas,         v->ui.txtbox_minutos,
+                                v->ui.txtbox_peso,          v->ui.txtbox_cantidad_piezas,
+                                v->ui.boton_con_link};
+        for (QWidget *siguiente : esperado) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), siguiente);
+        }
+    }
+
+    void tamano_fijo_al_redimensionar() {
+        mostrar_activa(&v->trust);
+        v->trust.resize(1000, 600);
+        QCOMPARE(v->trust.size(), QSize(795, 407));
+        v->trust.resize(100, 100);
+        QCOMPARE(v->trust.size(), QSize(795, 407));
+    }
+
+    void refresco_muestra_los_resultados() {
+        QCOMPARE(v->ui.lb_costo_total->text(), QStringLiteral("0"));
+        QCOMPARE(v->ui.lb_precio_sugerido->text(), QStringLiteral("0"));
+        v->escribir(primera_fila);
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QCOMPARE(v->traza, (QStringList{"1.0", "no hago nada", "salio bien"}));
+        QCOMPARE(v->ui.costo_pieza, QStringLiteral("65.0"));
+        QCOMPARE(v->ui.costo_sugerido, QStringLiteral("385.0"));
+        // The calculation leaves the labels to the refresh tick.
+        QCOMPARE(v->ui.lb_costo_total->text(), QStringLiteral("0"));
+        QSignalSpy tic(&v->ui.clock2, &QTimer::timeout);
+        QVERIFY(tic.wait(1000));
+        QCOMPARE(v->ui.lb_costo_total->text(), QStringLiteral("65.0"));
+        QCOMPARE(v->ui.lb_precio_sugerido->text(), QStringLiteral("385.0"));
+        QVERIFY(!v->ui.temporal1);
+        QVERIFY(!v->ui.Error);
+
+        // A second valid run replaces both texts at the next tick.
+        v->escribir({"0,15", "1800", "3", "15", "42", "10"});
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QVERIFY(tic.wait(1000));
+        QCOMPARE(v->ui.lb_costo_total->text(), QStringLiteral("76.05"));
+        QCOMPARE(v->ui.lb_precio_sugerido->text(), QStringLiteral("444.56"));
+    }
+
+    void corrida_invalida_bloquea_y_muestra_el_error() {
+        mostrar_activa(&v->trust);
+        v->escribir(primera_fila);
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QSignalSpy tic(&v->ui.clock2, &QTimer::timeout);
+        QVERIFY(tic.wait(1000));
+        QCOMPARE(v->ui.lb_costo_total->text(), QStringLiteral("65.0"));
+        v->traza.clear();
+
+        corrida_invalida();
+        QCOMPARE(v->traza, (QStringList{"0.0", "hola", "no hago nada", "dio error",
+                                        "Se ejecuto la funcion de error"}));
+        QVERIFY(v->ui.temporal1);
+        QWidget *error = v->ui.Error.get();
+        QVERIFY(error->isVisible());
+        QVERIFY(!error->isModal());
+        QVERIFY(!error->parentWidget());
+        QVERIFY(!qobject_cast<QDialog *>(error));
+        QCOMPARE(error->objectName(), QStringLiteral("Error"));
+        QCOMPARE(error->windowTitle(), QStringLiteral("Error"));
+        QCOMPARE(error->minimumSize(), QSize(317, 112));
+        QCOMPARE(error->maximumSize(), QSize(317, 112));
+        Ui_Error &holder = *v->ui.clase_error;
+        QCOMPARE(holder.ventana_actual, error);
+        QCOMPARE(holder.clase_error, &v->ui);
+        QCOMPARE(holder.txt_1->objectName(), QStringLiteral("txt_1"));
+        QCOMPARE(holder.txt_1->geometry(), QRect(20, 20, 281, 41));
+        QCOMPARE(holder.txt_1->font().pointSize(), 11);
+        QCOMPARE(holder.txt_1->text(), QStringLiteral("Los datos ingresados no son validos"));
+        QCOMPARE(holder.Boton_1->objectName(), QStringLiteral("Boton_1"));
+        QCOMPARE(holder.Boton_1->geometry(), QRect(100, 70, 113, 32));
+        QCOMPARE(holder.Boton_1->font().pointSize(), QFont().pointSize());
+        QCOMPARE(holder.Boton_1->text(), QStringLiteral("Aceptar"));
+
+        for (QWidget *control : campos_y_calcular(v->ui))
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+        QCOMPARE(v->ui.txtbox_cantidad_piezas->text(), QStringLiteral("0"));
+        QCOMPARE(v->ui.txtbox_costokw->text(), QStringLiteral("10"));
+        // The picture buttons and the main window stay usable.
+        QVERIFY(v->ui.boton_con_link->isEnabled());
+        QVERIFY(v->ui.boton_con_link_2->isEnabled());
+        QVERIFY(v->trust.isVisible());
+
+        QCOMPARE(v->ui.costo_pieza, QStringLiteral("0"));
+        QVERIFY(tic.wait(1000));
+        QCOMPARE(v->ui.lb_costo_total->text(), QStringLiteral("0"));
+        QCOMPARE(v->ui.lb_precio_sugerido->text(), QStringLiteral("0"));
+
+        // A disabled Calcular cannot start another run.
+        v->traza.clear();
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QVERIFY(v->traza.isEmpty());
+    }
+
+    void aceptar_desbloquea() {
+        corrida_invalida();
+        QPointer<QWidget> error = v->ui.Error.get();
+        QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
+        QVERIFY(error);
+        QVERIFY(error->isHidden());
+        for (QWidget *control : campos_y_calcular(v->ui))
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+        QCOMPARE(v->ui.txtbox_cantidad_piezas->text(), QStringLiteral("0"));
+        QSignalSpy tic(&v->ui.clock2, &QTimer::timeout);
+        QVERIFY(tic.wait(1000));
+        QCOMPARE(v->ui.lb_costo_total->text(), QStringLiteral("0"));
+
+        v->ui.txtbox_cantidad_piezas->setText("1");
+        v->traza.clear();
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QCOMPARE(v->traza.last(), QStringLiteral("salio bien"));
+        QVERIFY(tic.wait(1000));
+        QCOMPARE(v->ui.lb_costo_total->text(), QStringLiteral("65.0"));
+        QCOMPARE(v->ui.lb_precio_sugerido->text(), QStringLiteral("385.0"));
+    }
+
+    void segunda_corrida_invalida_reemplaza_la_ventana() {
+        corrida_invalida();
+        QPointer<QWidget> primera = v->ui.Error.get();
+        QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
+        corrida_invalida();
+        QVERIFY(!primera); // freed, not hidden and left behind
+        QVERIFY(v->ui.Error->isVisible());
+        QCOMPARE(ventanas_de_error().size(), 1);
+        QCOMPARE(ventanas_de_error().first(), v->ui.Error.get());
+    }
+
+    void cerrar_el_error_por_el_marco_desbloquea() {
+        corrida_invalida();
+        QVERIFY(v->ui.Error->close());
+        QVERIFY(v->ui.Error->isHidden());
+        for (QWidget *control : campos_y_calcular(v->ui))
+            QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
+        // And a new invalid run works as after "Aceptar".
+        corrida_invalida();
+        QCOMPARE(ventanas_de_error().size(), 1);
+        QVERIFY(!v->ui.btn_calcular->isEnabled());
+    }
+
+    void teclas_en_la_ventana_de_error() {
+        corrida_invalida();
+        QWidget *error = v->ui.Error.get();
+        QApplication::setActiveWindow(error);
+        QVERIFY(QTest::qWaitForWindowActive(error));
+        QCOMPARE(QApplication::focusWidget(), v->ui.clase_error->Boton_1);
+        // Not a dialog: Return and Escape do nothing here.
+        QTest::keyClick(error, Qt::Key_Return);
+        QTest::keyClick(error, Qt::Key_Escape);
+        QVERIFY(error->isVisible());
+        QVERIFY(!v->ui.btn_calcular->isEnabled());
+        QTest::keyClick(v->ui.clase_error->Boton_1, Qt::Key_Space);
+        QVERIFY(error->isHidden());
+        QVERIFY(v->ui.btn_calcular->isEnabled());
+    }
+
+    void enter_en_un_campo_calcula_data() {
+        QTest::addColumn<int>("tecla");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+
+    void enter_en_un_campo_calcula() {
+        QFETCH(int, tecla);
+        mostrar_activa(&v->trust);
+        QSignalSpy logo(v->ui.boton_con_link, &QPushButton::clicked);
+        QSignalSpy banner(v->ui.boton_con_link_2, &QPushButton::clicked);
+        v->escribir(primera_fila);
+        v->ui.txtbox_peso->setFocus();
+        QTest::keyClick(v->ui.txtbox_peso, Qt::Key(tecla));
+        QCOMPARE(v->traza, (QStringList{"1.0", "no hago nada", "salio bien"}));
+        QCOMPARE(v->ui.costo_pieza, QStringLiteral("65.0"));
+        QCOMPARE(logo.count(), 0);
+        QCOMPARE(banner.count(), 0);
+        QVERIFY(v->trust.isVisible());
+
+        // While locked, Return calculates nothing.
+        v->ui.txtbox_cantidad_piezas->setText("0");
+        QTest::keyClick(v->ui.txtbox_cantidad_piezas, Qt::Key(tecla));
+        QVERIFY(!v->ui.btn_calcular->isEnabled());
+        v->traza.clear();
+        QApplication::setActiveWindow(&v->trust);
+        QVERIFY(QTest::qWaitForWindowActive(&v->trust));
+        QTest::keyClick(&v->trust, Qt::Key(tecla));
+        QVERIFY(v->traza.isEmpty());
+        QCOMPARE(logo.count(), 0);
+    }
+
+    void espacio_presiona_el_boton_enfocado() {
+        mostrar_activa(&v->trust);
+        QSignalSpy logo(v->ui.boton_con_link, &QPushButton::clicked);
+        QSignalSpy banner(v->ui.boton_con_link_2, &QPushButton::clicked);
+        QTest::keyClick(v->ui.boton_con_link, Qt::Key_Space);
+        QCOMPARE(logo.count(), 1);
+        QTest::keyClick(v->ui.boton_con_link_2, Qt::Key_Space);
+        QCOMPARE(banner.count(), 1);
+        v->escribir(primera_fila);
+        v->ui.btn_calcular->setFocus();
+        QTest::keyClick(v->ui.btn_calcular, Qt::Key_Space);
+        QCOMPARE(v->traza.last(), QStringLiteral("salio bien"));
+        QCOMPARE(logo.count(), 1);
+    }
+
+    void escape_cierra_la_ventana() {
+        mostrar_activa(&v->trust);
+        QSignalSpy ultima(qApp, &QGuiApplication::lastWindowClosed);
+        QTest::keyClick(v->ui.txtbox_costokw, Qt::Key_Escape);
+        QVERIFY(v->trust.isHidden());
+        QCOMPARE(v->trust.result(), int(QDialog::Rejected));
+    }
+
+    void cerrar_la_principal_termina_con_el_error_abierto() {
+        // Closing the main window ends the event loop with status 0 even
+        // while the error window is still on screen.
+        v->trust.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v->trust));
+        corrida_invalida();
+        QVERIFY(v->ui.Error->isVisible());
+        QTimer::singleShot(0, &v->trust, [this] { v->trust.close(); });
+        QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+        QCOMPARE(QApplication::exec(), 0);
+    }
+
+    void la_traza_se_vacia_en_cada_linea() {
+        // Standard output to a pipe: each line must be there at once, with
+        // nothing else flushing it.
+        int tubo[2];
+        QCOMPARE(pipe(tubo), 0);
+        std::fflush(stdout);
+        int original = dup(STDOUT_FILENO);
+        dup2(tubo[1], STDOUT_FILENO);
+        escribir_traza("salio bien");
+        char leido[64] = {};
+        fcntl(tubo[0], F_SETFL, O_NONBLOCK);
+        ssize_t n = read(tubo[0], leido, sizeof leido - 1);
+        dup2(original, STDOUT_FILENO);
+        close(original);
+        close(tubo[0]);
+        close(tubo[1]);
+        QCOMPARE(QByteArray(leido, n > 0 ? int(n) : 0), QByteArray("salio bien\n"));
+    }
+};
+
+QTEST_MAIN(TestVentana)
+#include "test_ventana.moc"

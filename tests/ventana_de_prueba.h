@@ -1,0 +1,32 @@
+// A main window as start-up builds it, with its trace collected in memory.
+#pragma once
+
+#include "prueba1.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStringList>
+
+#include <memory>
+
+struct VentanaDePrueba {
+    QDialog trust;
+    Ui_trust ui;
+    QStringList traza;
+
+    VentanaDePrueba() {
+        ui.traza = [this](std::string_view linea) {
+            traza << QString::fromUtf8(linea.data(), static_cast<int>(linea.size()));
+        };
+        ui.setupUi(&trust);
+        ui.guardar_clase(&ui);
+    }
+
+    // Energy, material, hours, minutes, weight, pieces.
+    void escribir(const QStringList &campos) {
+        QLineEdit *orden[] = {ui.txtbox_costokw, ui.txtbox_costo_insumo, ui.txtbox_horas,
+                              ui.txtbox_minutos, ui.txtbox_peso,         ui.txtbox_cantidad_piezas};
+        for (int i = 0; i < 6; ++i) orden[i]->setText(campos[i]);
+    }
+};
