@@ -3,13 +3,18 @@
 #include "calculo.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUrl>
 
 #include <cstdio>
+
+const char *const direccion_web = "https://kovlix.example/";
 
 namespace {
 
@@ -50,6 +55,28 @@ QLabel *etiqueta(QWidget *padre, const char *nombre, int x, int y, int ancho, in
     return label;
 }
 
+// A picture read from its file now: without the pixmap cache, a file replaced
+// on disk shows the next time it is set. A missing file gives a null icon.
+QIcon imagen(const char *archivo) {
+    QIcon icono;
+    icono.addPixmap(QPixmap::fromImage(QImage(QLatin1String(archivo))), QIcon::Normal, QIcon::Off);
+    return icono;
+}
+
+QPushButton *boton_de_imagen(QWidget *padre, const char *nombre, QRect geometria,
+                             const char *archivo, QSize tamano) {
+    auto *boton = crear<QPushButton>(padre, nombre, geometria.x(), geometria.y(),
+                                     geometria.width(), geometria.height());
+    boton->setStyleSheet(QStringLiteral("background: rgb(255, 255, 255, 0);"));
+    boton->setText(QString());
+    boton->setIcon(imagen(archivo));
+    boton->setIconSize(tamano);
+    return boton;
+}
+
+constexpr const char *banner_1 = "banner1resize.gif";
+constexpr const char *banner_2 = "banner2resize.gif";
+
 } // namespace
 
 void escribir_traza(std::string_view linea) {
@@ -59,6 +86,8 @@ void escribir_traza(std::string_view linea) {
 }
 
 Ui_trust::Ui_trust() : traza(escribir_traza) {
+    QObject::connect(&clock, &QTimer::timeout, [this] { cambio_banner(); });
+    clock.start(5000);
     QObject::connect(&clock2, &QTimer::timeout, [this] { actualizar_valor(); });
     clock2.start(1);
 }
@@ -78,8 +107,10 @@ void Ui_trust::setupUi(QDialog *trust) {
     label_5 = etiqueta(trust, "label_5", 230, 170, 291, 21);
     label_6 = etiqueta(trust, "label_6", 320, 250, 161, 21);
     label_7 = etiqueta(trust, "label_7", 330, 280, 151, 21);
-    boton_con_link = crear<QPushButton>(trust, "boton_con_link", 20, 30, 191, 221);
-    boton_con_link_2 = crear<QPushButton>(trust, "boton_con_link_2", -2, 340, 800, 70);
+    boton_con_link = boton_de_imagen(trust, "boton_con_link", {20, 30, 191, 221}, "zavirez.png",
+                                     {250, 250});
+    boton_con_link_2 = boton_de_imagen(trust, "boton_con_link_2", {-2, 340, 800, 70}, banner_1,
+                                       {817, 150});
     label_9 = etiqueta(trust, "label_9", 560, 90, 51, 21);
     label_10 = etiqueta(trust, "label_10", 690, 90, 61, 21);
     label_11 = etiqueta(trust, "label_11", 650, 110, 16, 21);
@@ -107,6 +138,8 @@ void Ui_trust::setupUi(QDialog *trust) {
     retranslateUi(trust);
 
     QObject::connect(btn_calcular, &QPushButton::clicked, trust, [this] { calcular(); });
+    QObject::connect(boton_con_link, &QPushButton::clicked, trust, [this] { link_logo(); });
+    QObject::connect(boton_con_link_2, &QPushButton::clicked, trust, [this] { link_banner(); });
 }
 
 void Ui_trust::retranslateUi(QDialog *trust) {
@@ -170,6 +203,20 @@ void Ui_trust::mostrar_error() {
 void Ui_trust::accion() {
     for (QWidget *control : bloqueo_de_entrada()) control->setEnabled(true);
 }
+
+void Ui_trust::cambio_banner() {
+    QIcon primero = imagen(banner_1);
+    QIcon segundo = imagen(banner_2);
+    a = !a;
+    boton_con_link_2->setIcon(a ? primero : segundo);
+}
+
+void Ui_trust::link_logo() {
+    traza("Se clickeo el logo");
+    QDesktopServices::openUrl(QUrl(QLatin1String(direccion_web)));
+}
+
+void Ui_trust::link_banner() { QDesktopServices::openUrl(QUrl(QLatin1String(direccion_web))); }
 
 std::array<QWidget *, 7> Ui_trust::bloqueo_de_entrada() const {
     return {txtbox_peso,         txtbox_horas,           txtbox_costokw, txtbox_minutos,

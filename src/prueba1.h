@@ -44,6 +44,9 @@ public:
     QLineEdit *txtbox_peso = nullptr;
     QLineEdit *txtbox_cantidad_piezas = nullptr;
 
+    // Banner rotation, every 5 s; `a` is true while the first picture shows.
+    QTimer clock;
+    bool a = true;
     // Display refresh: copies the result texts into their labels.
     QTimer clock2;
 
@@ -73,10 +76,16 @@ public:
     void mostrar_error();
     // Lifts the input lock.
     void accion();
+    void cambio_banner();
+    void link_logo();
+    void link_banner();
 
     // The controls that an invalid run disables, in the order they are handled.
     std::array<QWidget *, 7> bloqueo_de_entrada() const;
 };
+
+// The maker's web page, opened by the logo and the banner.
+extern const char *const direccion_web;
 
 // Writes one trace line to standard output and flushes it.
 void escribir_traza(std::string_view linea);

@@ -30,6 +30,8 @@ asegurar_locale() {
 }
 
 paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev locales)
+# Real-window tests: an X server, a window manager and the X tools.
+paquetes_de_prueba=(xvfb xdotool x11-utils openbox)
 
 preparar() {
     # shellcheck disable=SC2206
