@@ -161,6 +161,15 @@ void Ui_trust::retranslateUi(QDialog *trust) {
     lb_precio_sugerido->setText(QCoreApplication::translate("trust", "0"));
     label_14->setText(QCoreApplication::translate("trust", "$"));
     label_15->setText(QCoreApplication::translate("trust", "$"));
+
+    // A screen reader names each field by its prompt.
+    txtbox_costokw->setAccessibleName(label_0->text());
+    txtbox_costo_insumo->setAccessibleName(label_2->text());
+    txtbox_horas->setAccessibleName(label_3->text() + QStringLiteral(" (") + label_9->text() + ')');
+    txtbox_minutos->setAccessibleName(label_3->text() + QStringLiteral(" (") + label_10->text() +
+                                      ')');
+    txtbox_peso->setAccessibleName(label_4->text());
+    txtbox_cantidad_piezas->setAccessibleName(label_5->text());
 }
 
 void Ui_trust::guardar_clase(Ui_trust *una_clase) { clase_actual = una_clase; }
@@ -224,6 +233,8 @@ std::array<QWidget *, 7> Ui_trust::bloqueo_de_entrada() const {
 }
 
 int iniciar(int &argc, char **argv) {
+    // On a high-density screen the fixed layout keeps its logical size.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication aplicacion(argc, argv);
     QDialog trust;
     Ui_trust ui;

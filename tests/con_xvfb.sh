@@ -19,7 +19,7 @@ terminar() {
 trap terminar EXIT
 
 mkfifo "$temporal/pantalla"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$temporal/pantalla" \
+Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$temporal/pantalla" \
     >"$temporal/xvfb.log" 2>&1 &
 xvfb_pid=$!
 if ! read -r -t 20 numero <"$temporal/pantalla"; then

@@ -135,6 +135,28 @@ private slots:
         }
     }
 
+    void campos_con_nombre_accesible_data() {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("energy") << "txtbox_costokw" << "Ingrese el costo energético en Kw/h";
+        QTest::newRow("material") << "txtbox_costo_insumo" << "Ingrese el costo del insumo por Kg";
+        QTest::newRow("hours") << "txtbox_horas"
+                               << "Ingrese la cantidad de tiempo de impresión (Horas)";
+        QTest::newRow("minutes") << "txtbox_minutos"
+                                 << "Ingrese la cantidad de tiempo de impresión (Minutos)";
+        QTest::newRow("weight") << "txtbox_peso" << "Ingrese el peso final de la pieza en gramos";
+        QTest::newRow("pieces") << "txtbox_cantidad_piezas"
+                                << "Ingrese la cantidad de piezas producidas";
+    }
+
+    void campos_con_nombre_accesible() {
+        QFETCH(QString, campo);
+        QFETCH(QString, nombre);
+        auto *w = v->trust.findChild<QLineEdit *>(campo);
+        QVERIFY(w);
+        QCOMPARE(w->accessibleName(), nombre);
+    }
+
     void textos_pasan_por_la_traduccion() {
         TraductorMarcador marcador;
         QCoreApplication::installTranslator(&marcador);

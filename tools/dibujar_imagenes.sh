@@ -56,4 +56,7 @@ eval convert -size 256x256 xc:none \
     -fill white -stroke "'$azul'" -strokewidth 10 -draw "'roundrectangle 8,8 247,247 40,40'" \
     "$(motivo 28 30 2.0 "'$naranja'")" -strip \
     -define icon:auto-resize=256,48,32,16 rozedurar.ico
-ls -l zavirez.png banner1resize.gif banner2resize.gif rozedurar.ico
+
+# The same icon as a PNG for the desktop's icon theme.
+convert 'rozedurar.ico[0]' -depth 8 -strip kovlix-calculadora.png
+ls -l zavirez.png banner1resize.gif banner2resize.gif rozedurar.ico kovlix-calculadora.png
