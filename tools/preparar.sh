@@ -31,7 +31,7 @@ asegurar_locale() {
 
 paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev locales)
 # Real-window tests: an X server, a window manager and the X tools.
-paquetes_de_prueba=(xvfb xdotool x11-utils x11-xserver-utils openbox desktop-file-utils dpkg-dev file)
+paquetes_de_prueba=(clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox desktop-file-utils dpkg-dev file)
 
 preparar() {
     # shellcheck disable=SC2206
