@@ -5,9 +5,22 @@
 
 #include <QString>
 #include <QVector>
+#include <QtTest>
 
+#include <clocale>
 #include <cstdint>
 #include <cstring>
+
+// Under a decimal-comma locale the C library reads and writes "0,5"; when a
+// test is asked to run under one, make sure it really does.
+inline void exigir_locale_pedida() {
+    QByteArray pedida = qgetenv("LC_ALL");
+    if (pedida.startsWith("es_ES")) {
+        QVERIFY2(std::setlocale(LC_ALL, pedida.constData()) != nullptr,
+                 "locale es_ES.UTF-8 is not installed");
+        QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
+    }
+}
 
 // A QString as the number layer sees it: one element per code point.
 inline kovlix::Texto texto(const QString &s) {

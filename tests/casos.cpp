@@ -87,9 +87,8 @@ std::string ejecutar(VentanaDePrueba &v, const std::string &linea) {
     v.ui.actualizar_valor();
 
     Ui_trust &ui = v.ui;
-    QStringList sostenidos = {ui.txtbox_costokw->text(), ui.txtbox_costo_insumo->text(),
-                              ui.txtbox_horas->text(),   ui.txtbox_minutos->text(),
-                              ui.txtbox_peso->text(),    ui.txtbox_cantidad_piezas->text()};
+    QStringList sostenidos;
+    for (QLineEdit *campo : v.campos()) sostenidos << campo->text();
     std::string salida = "{\"campos\": ";
     escribir_lista(salida, sostenidos);
     salida += ui.temporal1 ? ", \"valido\": false" : ", \"valido\": true";

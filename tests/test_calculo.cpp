@@ -36,14 +36,7 @@ private slots:
     void campos_al_limite_de_longitud();
 };
 
-void TestCalculo::initTestCase() {
-    QByteArray pedida = qgetenv("LC_ALL");
-    if (pedida.startsWith("es_ES")) {
-        QVERIFY2(std::setlocale(LC_ALL, pedida.constData()) != nullptr,
-                 "locale es_ES.UTF-8 is not installed");
-        QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
-    }
-}
+void TestCalculo::initTestCase() { exigir_locale_pedida(); }
 
 // Fields in the order energy, material, hours, minutes, weight, pieces.
 void TestCalculo::validas_data() {

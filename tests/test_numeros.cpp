@@ -52,16 +52,7 @@ private slots:
     void redondeo_contra_racional_exacto();
 };
 
-void TestNumeros::initTestCase() {
-    // Under a decimal-comma locale the C library reads and writes "0,5";
-    // the number layer must not notice.
-    QByteArray pedida = qgetenv("LC_ALL");
-    if (pedida.startsWith("es_ES")) {
-        QVERIFY2(std::setlocale(LC_ALL, pedida.constData()) != nullptr,
-                 "locale es_ES.UTF-8 is not installed");
-        QCOMPARE(QByteArray(std::localeconv()->decimal_point), QByteArray(","));
-    }
-}
+void TestNumeros::initTestCase() { exigir_locale_pedida(); }
 
 void TestNumeros::espacios_y_digitos() {
     // White_Space exactly: the 25 characters and nothing else below U+10000.

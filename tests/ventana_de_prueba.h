@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 
 struct VentanaDePrueba {
@@ -23,10 +24,14 @@ struct VentanaDePrueba {
         ui.guardar_clase(&ui);
     }
 
-    // Energy, material, hours, minutes, weight, pieces.
-    void escribir(const QStringList &campos) {
-        QLineEdit *orden[] = {ui.txtbox_costokw, ui.txtbox_costo_insumo, ui.txtbox_horas,
-                              ui.txtbox_minutos, ui.txtbox_peso,         ui.txtbox_cantidad_piezas};
-        for (int i = 0; i < 6; ++i) orden[i]->setText(campos[i]);
+    // The six fields in input order: energy, material, hours, minutes,
+    // weight, pieces.
+    std::array<QLineEdit *, 6> campos() const {
+        return {ui.txtbox_costokw, ui.txtbox_costo_insumo, ui.txtbox_horas,
+                ui.txtbox_minutos, ui.txtbox_peso,         ui.txtbox_cantidad_piezas};
+    }
+
+    void escribir(const QStringList &textos) {
+        for (int i = 0; i < 6; ++i) campos()[i]->setText(textos[i]);
     }
 };
