@@ -1,10 +1,68 @@
-# Runs every casos/*.jsonl through the case runner and compares the output
-# with the .esperado file beside it, line for line.
+# Checks the case runner (CASOS) two ways:
+# - every row of the table of calculations (TABLA, the rows test_calculo
+#   checks on the core) run through the window: the window must show the
+#   calculation's amounts and trace after a valid run, and "0", "0" and the
+#   error window's trace line after an invalid one;
+# - every DIRECTORIO/*.jsonl run through it, its output compared byte for
+#   byte with the .esperado file beside it (the runner's own cases: JSON
+#   escapes, malformed lines).
+set(fallos 0)
+
+file(STRINGS "${TABLA}" filas ENCODING UTF-8)
+if(NOT filas)
+  message(FATAL_ERROR "no rows in ${TABLA}")
+endif()
+set(entrada "")
+foreach(fila IN LISTS filas)
+  string(JSON campos GET "${fila}" campos)
+  # CMake writes long arrays over several lines; a string never holds a
+  # raw line feed, so dropping them leaves the same array on one line.
+  string(REPLACE "\n" "" campos "${campos}")
+  string(APPEND entrada "${campos}\n")
+endforeach()
+get_filename_component(nombre "${TABLA}" NAME)
+file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${nombre}.entrada" "${entrada}")
+execute_process(COMMAND "${CASOS}" INPUT_FILE "${CMAKE_CURRENT_BINARY_DIR}/${nombre}.entrada"
+                OUTPUT_VARIABLE salida RESULT_VARIABLE estado)
+if(NOT estado EQUAL 0)
+  message(FATAL_ERROR "${TABLA}: the runner exited with ${estado}")
+endif()
+string(REGEX REPLACE "\n$" "" salida "${salida}")
+string(REPLACE "\n" ";" obtenidas "${salida}")
+list(LENGTH filas cuantas)
+list(LENGTH obtenidas cuantas_obtenidas)
+if(NOT cuantas EQUAL cuantas_obtenidas)
+  message(FATAL_ERROR "${TABLA}: ${cuantas} rows but ${cuantas_obtenidas} output lines")
+endif()
+math(EXPR ultima "${cuantas} - 1")
+foreach(i RANGE ${ultima})
+  list(GET filas ${i} fila)
+  list(GET obtenidas ${i} obtenida)
+  string(JSON caso GET "${fila}" caso)
+  string(JSON valido GET "${fila}" valido)
+  string(JSON esperada REMOVE "${fila}" caso)
+  if(NOT valido)
+    string(JSON esperada SET "${esperada}" costo "\"0\"")
+    string(JSON esperada SET "${esperada}" precio "\"0\"")
+    string(JSON lineas LENGTH "${esperada}" traza)
+    string(JSON esperada SET "${esperada}" traza ${lineas} "\"Se ejecuto la funcion de error\"")
+  endif()
+  string(JSON igual EQUAL "${esperada}" "${obtenida}")
+  if(NOT igual)
+    string(REGEX REPLACE "\n *" " " esperada "${esperada}")
+    message(SEND_ERROR "${TABLA}: row \"${caso}\"\n  expected ${esperada}\n  got      ${obtenida}")
+    math(EXPR fallos "${fallos} + 1")
+  endif()
+endforeach()
+if(NOT fallos)
+  message(STATUS "${TABLA}: ${cuantas} rows ok")
+endif()
+
 file(GLOB entradas "${DIRECTORIO}/*.jsonl")
+list(REMOVE_ITEM entradas "${TABLA}")
 if(NOT entradas)
   message(FATAL_ERROR "no case files in ${DIRECTORIO}")
 endif()
-set(fallos 0)
 foreach(entrada ${entradas})
   string(REGEX REPLACE "\\.jsonl$" ".esperado" esperado "${entrada}")
   execute_process(COMMAND "${CASOS}" INPUT_FILE "${entrada}" OUTPUT_VARIABLE salida
@@ -23,5 +81,5 @@ foreach(entrada ${entradas})
   endif()
 endforeach()
 if(fallos)
-  message(FATAL_ERROR "${fallos} case file(s) differ")
+  message(FATAL_ERROR "${fallos} case check(s) failed")
 endif()

@@ -2,6 +2,10 @@
 #include "apoyo.h"
 #include "calculo.h"
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <clocale>
@@ -21,6 +25,38 @@ QStringList traza_de(const Resultado &r) {
 }
 
 const QStringList valida = {"1.0", "no hago nada", "salio bien"};
+
+QStringList lista(const QJsonValue &valor) {
+    QStringList textos;
+    for (const QJsonValue &v : valor.toArray()) textos << v.toString();
+    return textos;
+}
+
+// The rows of the table of calculations, one JSON object per line, whose
+// "valido" is the one asked for. A line that is not an object is skipped
+// and reported, so that a broken table fails the run.
+QVector<QJsonObject> filas_de_la_tabla(bool validas) {
+    QVector<QJsonObject> filas;
+    QFile archivo(QStringLiteral(KOVLIX_TABLA));
+    if (!archivo.open(QIODevice::ReadOnly | QIODevice::Text)) return filas;
+    int numero = 0;
+    bool rota = false;
+    while (!archivo.atEnd()) {
+        QByteArray linea = archivo.readLine();
+        ++numero;
+        QJsonParseError problema;
+        QJsonDocument documento = QJsonDocument::fromJson(linea, &problema);
+        if (!documento.isObject()) {
+            qWarning("%s:%d: not a JSON object", KOVLIX_TABLA, numero);
+            rota = true;
+            continue;
+        }
+        QJsonObject fila = documento.object();
+        if (fila["valido"].toBool() == validas) filas << fila;
+    }
+    if (rota) filas.clear();
+    return filas;
+}
 } // namespace
 
 class TestCalculo : public QObject {
@@ -38,69 +74,19 @@ private slots:
 
 void TestCalculo::initTestCase() { exigir_locale_pedida(); }
 
-// Fields in the order energy, material, hours, minutes, weight, pieces.
+// The valid and the invalid rows of the table of calculations; the case
+// runner checks the same rows through the window.
 void TestCalculo::validas_data() {
     QTest::addColumn<QStringList>("campos");
     QTest::addColumn<QString>("costo");
     QTest::addColumn<QString>("precio");
     QTest::addColumn<QStringList>("traza");
-    QTest::newRow("one piece") << QStringList{"10", "900", "2", "30", "50", "1"} << "65.0"
-                               << "385.0" << valida;
-    QTest::newRow("decimal comma, ten pieces")
-        << QStringList{"0,15", "1800", "3", "15", "42", "10"} << "76.05" << "444.56"
-        << QStringList{"10.0", "no hago nada", "salio bien"};
-    QTest::newRow("hundred pieces") << QStringList{"0,15", "1800", "3", "15", "42", "100"}
-                                    << "76.05" << "307.67"
-                                    << QStringList{"100.0", "no hago nada", "salio bien"};
-    QTest::newRow("flat surcharge above a hundred")
-        << QStringList{"0,15", "1800", "3", "15", "42", "150"} << "76.05" << "307.15"
-        << QStringList{"150.0", "no hago nada", "salio bien"};
-    QTest::newRow("exact tie rounds to even")
-        << QStringList{"0.125", "0", "1", "0", "0", "51"} << "0.12" << "24.5"
-        << QStringList{"51.0", "no hago nada", "salio bien"};
-    QTest::newRow("currency sign becomes a period")
-        << QStringList{"$10", "900", "2", "30", "50", "1"} << "45.2" << "286.0" << valida;
-    QTest::newRow("minus sign becomes a period")
-        << QStringList{"-5", "900", "2", "30", "50", "1"} << "46.0" << "290.0" << valida;
-    QTest::newRow("trailing currency sign")
-        << QStringList{"10$", "900", "2", "30", "50", "1"} << "65.0" << "385.0" << valida;
-    QTest::newRow("accent becomes a period")
-        << QStringList{"10é", "900", "2", "30", "50", "1"} << "65.0" << "385.0" << valida;
-    QTest::newRow("negative hours, minutes above 59")
-        << QStringList{"10", "900", "-2", "300", "50", "1"} << "25.0" << "197.0" << valida;
-    QTest::newRow("minutes alone do not enter the energy term")
-        << QStringList{"10", "900", "0", "90", "50", "1"} << "45.0" << "261.0" << valida;
-    QTest::newRow("scientific cost") << QStringList{"1e15", "0", "10", "0", "0", "1"} << "1e+16"
-                                     << "5.000000000000024e+16" << valida;
-    QTest::newRow("infinite energy price") << QStringList{"inf", "900", "2", "30", "50", "1"}
-                                           << "inf" << "nan" << valida;
-    QTest::newRow("negative cost rounds to negative zero")
-        << QStringList{"0,004", "0", "-1", "61", "0", "101"} << "-0.0" << "1.39"
-        << QStringList{"101.0", "no hago nada", "salio bien"};
-    QTest::newRow("ten to the sixteen pieces")
-        << QStringList{"10", "900", "2", "30", "50", "1" + QString(16, '0')} << "65.0" << "256.0"
-        << QStringList{"1e+16", "no hago nada", "salio bien"};
-    QTest::newRow("hours beyond 64 bits")
-        << QStringList{"10", "900", "1" + QString(25, '0'), "0", "50", "1"} << "1e+26" << "7.4e+26"
-        << valida;
-    QTest::newRow("minutes cancel huge hours exactly")
-        << QStringList{"10", "900", "1" + QString(25, '0'), "-5" + QString(26, '9'), "0", "1"}
-        << "1e+26" << "4.9999999999999994e+26" << valida;
-    QTest::newRow("full-width five pieces")
-        << QStringList{"10", "900", "2", "30", "50", u(0xFF15)} << "65.0" << "379.8"
-        << QStringList{"5.0", "no hago nada", "salio bien"};
-    QTest::newRow("arabic-indic hours and minutes")
-        << QStringList{"10", "900", u(0x0662), u(0x0663) + u(0x0660), "50", "1"} << "65.0"
-        << "385.0" << valida;
-    QTest::newRow("white space around whole numbers")
-        << QStringList{"10", "900", " 2" + u(0x3000), "\t30 ", "50", u(0xA0) + "1"} << "65.0"
-        << "385.0" << valida;
-    QTest::newRow("spaces and line feeds kept by normalisation")
-        << QStringList{" 10\n", "900 ", "2", "30", "\n50", "1"} << "65.0" << "385.0" << valida;
-    QTest::newRow("underscore in a normalised field")
-        << QStringList{"10", "1_000", "2", "30", "50", "1"} << "20.05" << "160.25" << valida;
-    QTest::newRow("nan price") << QStringList{"10", "nan", "2", "30", "50", "1"} << "nan" << "nan"
-                               << valida;
+    const QVector<QJsonObject> filas = filas_de_la_tabla(true);
+    QVERIFY2(!filas.isEmpty(), "no valid rows in " KOVLIX_TABLA);
+    for (const QJsonObject &fila : filas)
+        QTest::newRow(qPrintable(fila["caso"].toString()))
+            << lista(fila["campos"]) << fila["costo"].toString() << fila["precio"].toString()
+            << lista(fila["traza"]);
 }
 
 void TestCalculo::validas() {
@@ -118,55 +104,11 @@ void TestCalculo::validas() {
 void TestCalculo::invalidas_data() {
     QTest::addColumn<QStringList>("campos");
     QTest::addColumn<QStringList>("traza");
-    const QStringList sin_resultado = {"1.0", "dio error"};
-    const QStringList con_resultado = {"1.0", "no hago nada", "dio error"};
-    QTest::newRow("no print time") << QStringList{"10", "900", "0", "0", "50", "1"}
-                                   << con_resultado;
-    QTest::newRow("hours cancelled by minutes")
-        << QStringList{"10", "900", "1", "-60", "50", "1"} << con_resultado;
-    QTest::newRow("zero pieces") << QStringList{"10", "900", "2", "30", "50", "0"}
-                                 << QStringList{"0.0", "hola", "no hago nada", "dio error"};
-    QTest::newRow("negative pieces") << QStringList{"10", "900", "2", "30", "50", "-3"}
-                                     << QStringList{"-3.0", "hola", "no hago nada", "dio error"};
-    QTest::newRow("pieces written as a decimal")
-        << QStringList{"10", "900", "2", "30", "50", "5.0"}
-        << QStringList{"5.0", "no hago nada", "dio error"};
-    QTest::newRow("pieces with an exponent")
-        << QStringList{"10", "900", "2", "30", "50", "1e2"}
-        << QStringList{"100.0", "no hago nada", "dio error"};
-    QTest::newRow("superscript pieces") << QStringList{"10", "900", "2", "30", "50", u(0xB2)}
-                                        << QStringList{"no hago nada", "dio error"};
-    QTest::newRow("empty pieces") << QStringList{"10", "900", "2", "30", "50", ""}
-                                  << QStringList{"no hago nada", "dio error"};
-    QTest::newRow("fractional hours") << QStringList{"10", "900", "1.5", "30", "50", "1"}
-                                      << sin_resultado;
-    QTest::newRow("fractional minutes") << QStringList{"10", "900", "2", "30.5", "50", "1"}
-                                        << sin_resultado;
-    QTest::newRow("space inside the material price")
-        << QStringList{"10", "9 00", "2", "30", "50", "1"} << sin_resultado;
-    QTest::newRow("thousands separator and comma")
-        << QStringList{"1.234,5", "900", "2", "30", "50", "1"} << sin_resultado;
-    QTest::newRow("exponent sign becomes a period")
-        << QStringList{"1e-3", "900", "2", "30", "50", "1"} << sin_resultado;
-    QTest::newRow("full-width digit in a normalised field")
-        << QStringList{u(0xFF15), "900", "2", "30", "50", "1"} << sin_resultado;
-    QTest::newRow("empty energy") << QStringList{"", "900", "2", "30", "50", "1"}
-                                  << sin_resultado;
-    QTest::newRow("empty material") << QStringList{"10", "", "2", "30", "50", "1"}
-                                    << sin_resultado;
-    QTest::newRow("empty hours") << QStringList{"10", "900", "", "30", "50", "1"}
-                                 << sin_resultado;
-    QTest::newRow("empty minutes") << QStringList{"10", "900", "2", "", "50", "1"}
-                                   << sin_resultado;
-    QTest::newRow("empty weight") << QStringList{"10", "900", "2", "30", "", "1"}
-                                  << sin_resultado;
-    QTest::newRow("all empty") << QStringList{"", "", "", "", "", ""}
-                               << QStringList{"dio error"};
-    QTest::newRow("print time too large for a double")
-        << QStringList{"10", "900", "1" + QString(400, '0'), "0", "50", "1"} << sin_resultado;
-    QTest::newRow("zero pieces and no print time")
-        << QStringList{"10", "900", "0", "0", "50", "0"}
-        << QStringList{"0.0", "hola", "no hago nada", "dio error"};
+    const QVector<QJsonObject> filas = filas_de_la_tabla(false);
+    QVERIFY2(!filas.isEmpty(), "no invalid rows in " KOVLIX_TABLA);
+    for (const QJsonObject &fila : filas)
+        QTest::newRow(qPrintable(fila["caso"].toString()))
+            << lista(fila["campos"]) << lista(fila["traza"]);
 }
 
 void TestCalculo::invalidas() {
