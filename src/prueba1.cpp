@@ -232,14 +232,18 @@ std::array<QWidget *, 7> Ui_trust::bloqueo_de_entrada() const {
             txtbox_costo_insumo, txtbox_cantidad_piezas, btn_calcular};
 }
 
+void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
+    ui.setupUi(&trust);
+    ui.guardar_clase(&ui);
+}
+
 int iniciar(int &argc, char **argv) {
     // On a high-density screen the fixed layout keeps its logical size.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication aplicacion(argc, argv);
     QDialog trust;
     Ui_trust ui;
-    ui.setupUi(&trust);
-    ui.guardar_clase(&ui);
+    montar_ventana_principal(trust, ui);
     trust.show();
     return aplicacion.exec();
 }

@@ -90,5 +90,10 @@ extern const char *const direccion_web;
 // Writes one trace line to standard output and flushes it.
 void escribir_traza(std::string_view linea);
 
+// The main window's wiring at start-up: builds the widgets of `trust` into
+// `ui` and makes `ui` the holder the error window calls back. The program
+// and the window tests build their main window through it.
+void montar_ventana_principal(QDialog &trust, Ui_trust &ui);
+
 // Creates the application and the main window and runs the event loop.
 int iniciar(int &argc, char **argv);

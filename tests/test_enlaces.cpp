@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// What the launcher must be handed: the maker's page, once.
+const QStringList pagina = {QStringLiteral("https://kovlix.example/")};
+
 class TestEnlaces : public QObject {
     Q_OBJECT
     QTemporaryDir carpeta;
@@ -66,9 +69,8 @@ private slots:
         auto *b = v.trust.findChild<QPushButton *>(boton);
         QVERIFY(b);
         clic_real(b, punto);
-        QTRY_COMPARE_WITH_TIMEOUT(abiertas(), QStringList{direccion_web}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(abiertas(), pagina, 10000);
         QCOMPARE(v.traza, traza);
-        QCOMPARE(QString(direccion_web), QStringLiteral("https://kovlix.example/"));
     }
 
     void tambien_durante_el_bloqueo() {
@@ -79,7 +81,7 @@ private slots:
         QVERIFY(!v.ui.btn_calcular->isEnabled());
         v.traza.clear();
         clic_real(v.ui.boton_con_link_2, QPoint(400, 35));
-        QTRY_COMPARE_WITH_TIMEOUT(abiertas(), QStringList{direccion_web}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(abiertas(), pagina, 10000);
         QVERIFY(v.traza.isEmpty());
     }
 };

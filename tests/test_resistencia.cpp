@@ -39,7 +39,10 @@ private slots:
             }
             QCOMPARE(QApplication::allWidgets().size(), widgets);
             QCOMPARE(QApplication::topLevelWidgets().size(), ventanas);
-            if (i % 500 == 0) QCoreApplication::processEvents(); // let deferred deletes run
+            // Nothing is deferred: each error window is freed at once by its
+            // unique_ptr (the counts above). Showing and hiding windows posts
+            // events, though; take them now and then, as the event loop would.
+            if (i % 500 == 0) QCoreApplication::processEvents();
         }
         v.ui.actualizar_valor();
         QCOMPARE(v.ui.lb_costo_total->text(), QStringLiteral("0"));

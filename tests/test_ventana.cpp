@@ -389,10 +389,19 @@ private slots:
 
     void escape_cierra_la_ventana() {
         mostrar_activa(&v->trust);
+        // It is the last window, so the event loop ends, with status 0 (the
+        // application only reports a last window closed while it runs).
         QSignalSpy ultima(qApp, &QGuiApplication::lastWindowClosed);
-        QTest::keyClick(v->ui.txtbox_costokw, Qt::Key_Escape);
+        QTimer::singleShot(0, &v->trust,
+                           [this] { QTest::keyClick(v->ui.txtbox_costokw, Qt::Key_Escape); });
+        QTimer guardia; // ends a loop that Escape failed to end, and dies with this test
+        guardia.setSingleShot(true);
+        QObject::connect(&guardia, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guardia.start(5000);
+        QCOMPARE(QApplication::exec(), 0);
         QVERIFY(v->trust.isHidden());
         QCOMPARE(v->trust.result(), int(QDialog::Rejected));
+        QCOMPARE(ultima.count(), 1);
     }
 
     void cerrar_la_principal_termina_con_el_error_abierto() {

@@ -1,4 +1,5 @@
-// A main window as start-up builds it, with its trace collected in memory.
+// A main window built by the program's own start-up wiring, with its trace
+// collected in memory.
 #pragma once
 
 #include "prueba1.h"
@@ -20,8 +21,7 @@ struct VentanaDePrueba {
         ui.traza = [this](std::string_view linea) {
             traza << QString::fromUtf8(linea.data(), static_cast<int>(linea.size()));
         };
-        ui.setupUi(&trust);
-        ui.guardar_clase(&ui);
+        montar_ventana_principal(trust, ui);
     }
 
     // The six fields in input order: energy, material, hours, minutes,
