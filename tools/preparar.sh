@@ -1,43 +1,75 @@
 # Shared set-up of ./run and ./check, sourced by both: installs the Debian
-# packages that are missing, makes sure the es_ES.UTF-8 locale exists (the
-# tests run the calculation under it), then configures and builds in build/.
-# Usage: preparar "package ..."   (extra packages on top of the build ones)
+# packages that are missing (and nothing when all are there), and where there
+# is no apt-get, says which Debian packages are needed and leaves CMake to
+# report what is missing.
 
 como_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "Needs root: $*" >&2
+        return 1
+    fi
 }
 
-instalar_paquetes() {
-    local faltan=()
+# Prints those of the given Debian packages that are not installed.
+paquetes_que_faltan() {
     local paquete
     for paquete in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$paquete" 2>/dev/null | grep -q 'install ok installed'; then
-            faltan+=("$paquete")
+            echo "$paquete"
         fi
     done
-    if [ ${#faltan[@]} -gt 0 ]; then
-        echo "Installing: ${faltan[*]}"
-        como_root apt-get update -q
-        como_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${faltan[@]}"
+}
+
+instalar_paquetes() {
+    [ $# -gt 0 ] || return 0
+    if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
+        echo "No apt-get here. This needs these Debian packages, or their equivalents:" >&2
+        echo "    $*" >&2
+        return 0
+    fi
+    local faltan
+    mapfile -t faltan < <(paquetes_que_faltan "$@")
+    [ ${#faltan[@]} -gt 0 ] || return 0
+    echo "Installing: ${faltan[*]}"
+    local apt=(apt-get -o DPkg::Lock::Timeout=600 -q)
+    como_root "${apt[@]}" update
+    como_root env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${faltan[@]}"
+}
+
+# The sanitizer and fuzzer runtime of the clang that is installed: clang
+# follows the distribution, and its runtime package carries its version.
+paquete_del_runtime_de_clang() {
+    local version
+    version=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
+    if [ -n "$version" ]; then
+        echo "libclang-rt-$version-dev"
+    else
+        echo "No clang: the sanitized build needs it and libclang-rt-VERSION-dev of its version." >&2
     fi
 }
 
+# The tests run the number layer and the calculation under a decimal-comma
+# locale.
 asegurar_locale() {
     if ! locale -a 2>/dev/null | grep -qi '^es_ES\.utf-\?8$'; then
-        echo "Generating the es_ES.UTF-8 locale"
-        como_root localedef -i es_ES -f UTF-8 es_ES.UTF-8
+        if command -v localedef >/dev/null 2>&1; then
+            echo "Generating the es_ES.UTF-8 locale"
+            como_root localedef -i es_ES -f UTF-8 es_ES.UTF-8
+        else
+            echo "No localedef: the tests need the es_ES.UTF-8 locale (Debian package locales)." >&2
+        fi
     fi
 }
 
-paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev locales)
-# Real-window tests: an X server, a window manager and the X tools.
-paquetes_de_prueba=(clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox desktop-file-utils dpkg-dev file)
-
-preparar() {
-    # shellcheck disable=SC2206
-    local extra=($1)
-    instalar_paquetes "${paquetes_de_compilacion[@]}" "${extra[@]}"
-    asegurar_locale
-    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KOVLIX_CMAKE_ARGS:-} >/dev/null
-    cmake --build build -j "$(nproc)"
-}
+paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev)
+# The tests: the decimal-comma locale; clang for the sanitized build (its
+# runtime follows, see above) and clang-format for the style check; an X
+# server, a window manager and the X tools for the real-window tests, with
+# the accessibility bus and its Python bindings; and the package checkers.
+paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserver-utils openbox
+    dbus-daemon at-spi2-core python3 python3-pyatspi
+    desktop-file-utils appstream lintian dpkg-dev file)
