@@ -2,7 +2,8 @@
 # Runs a command inside a private X server: Xvfb on a display number of its
 # own choosing (so that several can run at once), and with --wm openbox as
 # window manager. The server ends with the command; its exit status is the
-# command's.
+# command's. Every wait here is bounded; the command's own time is bounded by
+# its caller (ctest's TIMEOUT).
 set -euo pipefail
 gestor=0
 if [ "${1:-}" = --wm ]; then gestor=1; shift; fi
@@ -10,10 +11,21 @@ if [ "${1:-}" = --wm ]; then gestor=1; shift; fi
 temporal=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
+# Ends a process and waits for it, 5 s at most before it is killed outright.
+parar() {
+    local pid=$1 i
+    [ -n "$pid" ] || return 0
+    kill "$pid" 2>/dev/null || return 0
+    for i in $(seq 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
 terminar() {
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-    wait 2>/dev/null || true
+    parar "$wm_pid"
+    parar "$xvfb_pid"
     rm -rf "$temporal"
 }
 trap terminar EXIT

@@ -60,7 +60,7 @@ arrancar() {
     pid=$!
     ventana=$(timeout 20 xdotool search --sync --onlyvisible --name '^KOVLIX Calculadora$' | head -n 1)
     [ -n "$ventana" ] || return 1
-    xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
+    timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
     # The window manager may still move the window after it maps: wait until
     # its place holds.
     local antes=""
@@ -120,9 +120,17 @@ traza_es() {
     esperar test "$(desde_la_marca | wc -l)" -ge "$#" && [ "$(desde_la_marca)" = "$esperado" ]
 }
 
+# The program ends within 10 s with this status; one that does not is killed,
+# and the check fails.
 termina_con() {
     local estado
-    timeout 10 tail --pid="$pid" -f /dev/null
+    if ! timeout 10 tail --pid="$pid" -f /dev/null; then
+        echo "    the program did not end within 10 s"
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        pid=""
+        return 1
+    fi
     wait "$pid"
     estado=$?
     pid=""
@@ -154,7 +162,7 @@ calcular
 comprobar "typed values and Calcular give a valid run" traza_es "10.0" "no hago nada" "salio bien"
 if [ -n "${KOVLIX_CAPTURA:-}" ]; then
     sleep 0.3
-    comprobar "screenshot written" import -window "$ventana" "$KOVLIX_CAPTURA"
+    comprobar "screenshot written" timeout 20 import -window "$ventana" "$KOVLIX_CAPTURA"
 fi
 
 marcar
@@ -182,10 +190,10 @@ comprobar "Aceptar unmaps it" esperar no_visible "$error"
 marcar
 calcular
 comprobar "another invalid run maps a new one" error_visible
-xdotool windowactivate --sync "$error" key alt+F4
+timeout 10 xdotool windowactivate --sync "$error" key alt+F4
 comprobar "closing it through the window manager unmaps it" esperar no_visible "$error"
 marcar
-xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
+timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
 escribir piezas "1"
 calcular
 comprobar "after which a valid run works again" traza_es "${valida[@]}"
@@ -202,14 +210,14 @@ sleep 0.2
 comprobar "without a trace line" traza_es "Se clickeo el logo"
 
 # --- leaving
-xdotool windowactivate --sync "$ventana" key Escape
+timeout 10 xdotool windowactivate --sync "$ventana" key Escape
 comprobar "Escape ends the program with status 0" termina_con 0
 
 comprobar "second start maps the window" arrancar
 escribir piezas "0"
 calcular
 comprobar "with the error window shown" error_visible
-xdotool windowactivate --sync "$ventana" key alt+F4
+timeout 10 xdotool windowactivate --sync "$ventana" key alt+F4
 comprobar "closing the main window ends the program with status 0" termina_con 0
 
 # --- high-density screen
@@ -224,7 +232,7 @@ escribir peso "50"
 escribir piezas "1"
 calcular
 comprobar "and the layout is where it was, scaled" traza_es "${valida[@]}"
-xdotool windowactivate --sync "$ventana" key Escape
+timeout 10 xdotool windowactivate --sync "$ventana" key Escape
 comprobar "and ends with status 0" termina_con 0
 
 echo "$pasadas passed, $fallidas failed"
