@@ -235,6 +235,9 @@ std::array<QWidget *, 7> Ui_trust::bloqueo_de_entrada() const {
 int iniciar(int &argc, char **argv) {
     // On a high-density screen the fixed layout keeps its logical size.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // The window never draws with OpenGL: drawn with the raster engine alone,
+    // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication aplicacion(argc, argv);
     QDialog trust;
     Ui_trust ui;
