@@ -32,6 +32,9 @@ asegurar_locale() {
 paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev locales)
 # Real-window tests: an X server, a window manager and the X tools.
 paquetes_de_prueba=(clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox desktop-file-utils dpkg-dev file)
+# Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
+# extension for the start-up measuring tool.
+paquetes_de_banco=(gcc xvfb libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
 
 preparar() {
     # shellcheck disable=SC2206
