@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Draws the program's pictures into images/: the logo, the two banners, the
-# window icon and the desktop icon. Needs ImageMagick and the DejaVu fonts
-# (Debian packages imagemagick and fonts-dejavu-core). The results are
+# window icon and the desktop icon. Needs ImageMagick, the DejaVu fonts and
+# Python 3 (Debian packages imagemagick, fonts-dejavu-core and python3). The results are
 # committed; run this only to change them.
 #
 # The program reads them at every start, so they are kept cheap to decode:
-# the logo is an 8-bit-per-channel PNG (a 16-bit one is converted again
-# before it can be drawn), and the window icon holds only the sizes a window
+# the logo is an 8-bit palette PNG that the toolkit draws as it reads it
+# (a 16-bit or RGBA one is converted again, on a pool of threads), and the window icon holds only the sizes a window
 # manager asks for, each as a plain bitmap entry that the ICO reader decodes
 # itself (a PNG-coded entry, which ImageMagick writes for 256 px, makes the
 # reader probe every image plug-in).
@@ -38,7 +38,7 @@ motivo() {
 }
 
 # Logo, 190x220, so that the 191x221 logo button shows it whole: the motif
-# over the name. RGBA with 8 bits a channel.
+# over the name.
 dibujo=()
 motivo 25 18 1.4 "$naranja"
 convert -size 190x220 xc:none \
@@ -46,7 +46,10 @@ convert -size 190x220 xc:none \
     "${dibujo[@]}" \
     -stroke none -fill "$azul" -font "$fuente" -pointsize 34 -gravity south \
     -annotate +0+18 KOVLIX \
-    -strip -depth 8 PNG32:zavirez.png
+    -strip -depth 8 PNG32:"$temporal/logo.png"
+# Stored with a palette: RGBA with 8 bits a channel would still be converted
+# to premultiplied form before it is drawn, on a pool of threads.
+convert "$temporal/logo.png" -depth 8 rgba:- | python3 ../tools/paleta_png.py 190 220 zavirez.png
 
 # Banners, 817x150, visibly different. The 800x70 banner button shows the
 # middle band (rows 40 to 110), so everything is drawn there: dark with the
