@@ -3,7 +3,7 @@
 # bench/programa.sh) under valgrind in a private Xvfb, from the picture
 # folder, until its window has mapped and drawn, and prints the functions
 # with the largest inclusive cost. The profile file is left in OUT_DIR.
-# Usage: bench/perfil.sh [PROGRAM [OUT_DIR]]
+# Usage: bench/perfil.sh [PROGRAM [OUT_DIR]]   (after bench/programa.sh has built)
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
 programa=$(realpath "${1:-$raiz/build-bench/src/kovlix-calculadora}")
@@ -11,6 +11,8 @@ salida=$(realpath "${2:-$raiz/build-bench}")
 perfil="$salida/callgrind.$(basename "$programa").out"
 
 if [ "${KOVLIX_DENTRO_DE_XVFB:-}" != 1 ]; then
+    . "$raiz/tools/preparar.sh"
+    instalar_paquetes valgrind xvfb xdotool
     KOVLIX_DENTRO_DE_XVFB=1 exec timeout 600 "$raiz/tests/con_xvfb.sh" "$0" "$programa" "$salida"
 fi
 
