@@ -11,7 +11,7 @@ salida=$(realpath "${2:-$raiz/build-bench}")
 perfil="$salida/callgrind.$(basename "$programa").out"
 
 if [ "${KOVLIX_DENTRO_DE_XVFB:-}" != 1 ]; then
-    # shellcheck source=../tools/preparar.sh
+    # shellcheck source=tools/preparar.sh
     . "$raiz/tools/preparar.sh"
     instalar_paquetes valgrind xvfb xdotool
     KOVLIX_DENTRO_DE_XVFB=1 exec timeout 600 "$raiz/tests/con_xvfb.sh" "$0" "$programa" "$salida"

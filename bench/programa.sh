@@ -19,7 +19,7 @@ case $vueltas in
 esac
 reposo=3
 
-# shellcheck source=../tools/preparar.sh
+# shellcheck source=tools/preparar.sh
 . "$raiz/tools/preparar.sh"
 instalar_paquetes "${paquetes_de_compilacion[@]}" "${paquetes_de_banco[@]}"
 construccion=${KOVLIX_BENCH_DIR:-$raiz/build-bench}
