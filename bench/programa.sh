@@ -1,53 +1,40 @@
 #!/usr/bin/env bash
-# Whole-program figures against the baseline dialog, interleaved in one run
-# under a private Xvfb: time from start until the window is mapped, CPU
-# seconds per second while idle, and peak resident memory.
-# Usage (inside con_xvfb.sh): programa.sh PROGRAM BASELINE IMAGES_DIR [RUNS]
+# One command for the start-up figures of the whole program against its two
+# baselines: builds (Release, in build-bench/ or $KOVLIX_BENCH_DIR) the
+# program, today's empty dialog (kovlix-base), the lean one
+# (kovlix-base-ligera) and the measuring tool (arranque), then runs the three
+# interleaved under a private Xvfb without window manager and prints the
+# medians, their intervals, the ratios and the goals. bench/README.md says
+# what each figure means.
+# Usage: bench/programa.sh [RUNS]     (default 15 rounds; about 5 s a run)
+# The raw figures of every run are left in BUILD_DIR/arranque.tsv.
 set -euo pipefail
-programa=$(realpath "$1")
-base=$(realpath "$2")
-imagenes=$(realpath "$3")
-vueltas=${4:-10}
+raiz=$(cd "$(dirname "$0")/.." && pwd)
+vueltas=${1:-15}
+case $vueltas in
+'' | *[!0-9]*)
+    echo "usage: $0 [RUNS]" >&2
+    exit 2
+    ;;
+esac
 reposo=3
 
-medir() {
-    local inicio fin pid ticks_a ticks_b hz
-    inicio=$(date +%s%N)
-    (cd "$imagenes" && exec "$1" >/dev/null 2>&1) &
-    pid=$!
-    # Polled every few milliseconds: xdotool's own --sync waits half a second.
-    until xdotool search --onlyvisible --name '^KOVLIX Calculadora$' >/dev/null 2>&1; do
-        sleep 0.005
-    done
-    fin=$(date +%s%N)
-    sleep 1
-    hz=$(getconf CLK_TCK)
-    ticks_a=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    sleep "$reposo"
-    ticks_b=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-    local pico
-    pico=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
-    echo "$(( (fin - inicio) / 1000000 )) $(awk -v a="$ticks_a" -v b="$ticks_b" -v hz="$hz" -v s="$reposo" 'BEGIN {printf "%.4f", (b - a) / hz / s}') $pico"
-}
+# shellcheck source=tools/preparar.sh
+. "$raiz/tools/preparar.sh"
+instalar_paquetes "${paquetes_de_compilacion[@]}" "${paquetes_de_banco[@]}"
+construccion=${KOVLIX_BENCH_DIR:-$raiz/build-bench}
+cmake -S "$raiz" -B "$construccion" -DKOVLIX_BENCH=ON -DBUILD_TESTING=OFF \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$construccion" -j "${KOVLIX_TRABAJOS:-6}" \
+    --target kovlix-calculadora kovlix-base kovlix-base-ligera arranque >/dev/null
 
-: >/tmp/kovlix_bench_programa
-: >/tmp/kovlix_bench_base
-for _ in $(seq "$vueltas"); do
-    medir "$base" >>/tmp/kovlix_bench_base
-    medir "$programa" >>/tmp/kovlix_bench_programa
-done
-
-mediana() { sort -n | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
-for archivo in base programa; do
-    f=/tmp/kovlix_bench_$archivo
-    eval "${archivo}_arranque=$(cut -d' ' -f1 $f | mediana)"
-    eval "${archivo}_cpu=$(cut -d' ' -f2 $f | mediana)"
-    eval "${archivo}_memoria=$(cut -d' ' -f3 $f | mediana)"
-done
-razon() { awk -v a="$1" -v b="$2" 'BEGIN {if (b > 0) printf "%.2f", a / b; else print "n/a"}'; }
-printf '%-28s %12s %12s %8s\n' "median of $vueltas runs" baseline program ratio
-printf '%-28s %12s %12s %8s\n' "start until mapped (ms)" "$base_arranque" "$programa_arranque" "$(razon "$programa_arranque" "$base_arranque")"
-printf '%-28s %12s %12s %8s\n' "idle CPU (s per s)" "$base_cpu" "$programa_cpu" "$(razon "$programa_cpu" "$base_cpu")"
-printf '%-28s %12s %12s %8s\n' "peak resident memory (KiB)" "$base_memoria" "$programa_memoria" "$(razon "$programa_memoria" "$base_memoria")"
+# arranque bounds each run itself (20 s to map, 15 s to settle, the idle
+# time, 5 s to end); this bounds the whole.
+limite=$((vueltas * 3 * (45 + reposo) + 60))
+timeout "$limite" "$raiz/tests/con_xvfb.sh" "$construccion/bench/arranque" \
+    -n "$vueltas" -r "$reposo" -d "$raiz/images" -o "$construccion/arranque.tsv" \
+    -g map:base:0.75 -g frame:base:0.8 -g map:ligera:1.15 -g frame:ligera:1.15 \
+    -g rss:base:0.6 -g rss:ligera:1.1 -g cpu:base:1.05 -g cpu:ligera:1.05 \
+    programa="$construccion/src/kovlix-calculadora" \
+    base="$construccion/bench/kovlix-base" \
+    ligera="$construccion/bench/kovlix-base-ligera"

@@ -240,6 +240,9 @@ void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
 int iniciar(int &argc, char **argv) {
     // On a high-density screen the fixed layout keeps its logical size.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // The window never draws with OpenGL: drawn with the raster engine alone,
+    // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication aplicacion(argc, argv);
     QDialog trust;
     Ui_trust ui;

@@ -151,6 +151,9 @@ xdotool windowsize "$ventana" 1000 600
 sleep 0.3
 comprobar "and stays so when asked to resize" tamano_es "$ventana" 795 407
 comprobar "it has an icon" sh -c "xprop -id $ventana _NET_WM_ICON | grep -q 'CARDINAL) = '"
+# The widgets draw with the raster engine: neither the toolkit's GLX plug-in
+# nor Mesa is loaded.
+comprobar "it sets up no OpenGL" sh -c "! grep -qE 'glx-integration|libGLX_mesa' /proc/$pid/maps"
 
 escribir costokw "0,15"
 escribir insumo "1800"

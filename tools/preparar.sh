@@ -73,3 +73,6 @@ paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev)
 paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserver-utils openbox
     dbus-daemon at-spi2-core python3 python3-pyatspi
     desktop-file-utils appstream lintian dpkg-dev file)
+# Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
+# extension for the start-up measuring tool.
+paquetes_de_banco=(gcc xvfb libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
