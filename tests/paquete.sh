@@ -43,6 +43,7 @@ if [ -n "$deb" ]; then
     comprobar "depends on Qt 5 Widgets" grep -q 'libqt5widgets5' "$temporal/depends"
     comprobar "depends on GMP" grep -q 'libgmp' "$temporal/depends"
     comprobar "depends on the C++ runtime" grep -q 'libstdc++6' "$temporal/depends"
+    comprobar "depends on the font of the layout" grep -q 'fonts-liberation2 | fonts-liberation' "$temporal/depends"
     raiz="$temporal/raiz"
     comprobar "unpacks into a scratch root" dpkg-deb -x "$deb" "$raiz"
     comprobar "package program in /usr/bin" test -x "$raiz/usr/bin/kovlix-calculadora"

@@ -29,9 +29,11 @@ asegurar_locale() {
     fi
 }
 
-paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev locales)
-# Real-window tests: an X server, a window manager and the X tools.
-paquetes_de_prueba=(clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox desktop-file-utils dpkg-dev file)
+# fonts-liberation2: the font the window's fixed layout is drawn for.
+paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev locales fonts-liberation2)
+# Real-window tests: an X server, a window manager and the X tools; xclip
+# reads the clipboard, ImageMagick the window's pixels.
+paquetes_de_prueba=(clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox desktop-file-utils dpkg-dev file xclip imagemagick)
 
 preparar() {
     # shellcheck disable=SC2206
