@@ -198,6 +198,10 @@ void Ui_trust::setupUi(QDialog *trust) {
     // keeps them out of the tab order.
     lb_costo_total->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lb_precio_sugerido->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The "$" signs lie over the first pixels of the results; a drag that
+    // starts there selects the result.
+    label_14->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label_15->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A dialog with a default button would open with the focus on it; the
     // focus starts on the first widget of the tab order instead.
     boton_con_link->setFocus();

@@ -691,7 +691,12 @@ private slots:
         for (QLabel *l : {v->ui.lb_costo_total, v->ui.lb_precio_sugerido})
             QCOMPARE(l->focusPolicy(), Qt::ClickFocus); // never reached by Tab
 
+        // A drag from the first pixel of the result reaches it, through the
+        // "$" sign that lies over it.
         QLabel *costo = v->ui.lb_costo_total;
+        QCOMPARE(v->trust.childAt(costo->geometry().topLeft() + QPoint(1, 10)), costo);
+        QCOMPARE(v->trust.childAt(v->ui.lb_precio_sugerido->geometry().topLeft() + QPoint(1, 10)),
+                 v->ui.lb_precio_sugerido);
         arrastrar(costo, {0, 10}, {200, 10});
         QCOMPARE(costo->selectedText(), QStringLiteral("65.0"));
         // The refresh rewrites the same text every tick; the selection stays.
