@@ -245,8 +245,8 @@ void TestCalculo::campos_invalidos_data() {
     QTest::newRow("valid run") << QStringList{"10", "900", "2", "30", "50", "1"} << QStringList()
                                << false;
     QTest::newRow("all empty") << QStringList{"", "", "", "", "", ""}
-                               << QStringList{"costokw", "costo_insumo", "horas", "minutos", "peso",
-                                              "cantidad_piezas"}
+                               << QStringList{"costokw", "costo_insumo", "horas",
+                                              "minutos", "peso",         "cantidad_piezas"}
                                << false;
     QTest::newRow("decimal comma and signs are fine where normalised")
         << QStringList{"0,15", "$1800", "2", "30", "-42", "1"} << QStringList() << false;
@@ -254,27 +254,26 @@ void TestCalculo::campos_invalidos_data() {
         << QStringList{"1e-3", "900", "2", "30", "50", "1"} << QStringList{"costokw"} << false;
     QTest::newRow("energy: thousands separator")
         << QStringList{"1.234,5", "900", "2", "30", "50", "1"} << QStringList{"costokw"} << false;
-    QTest::newRow("material: space inside") << QStringList{"10", "9 00", "2", "30", "50", "1"}
-                                            << QStringList{"costo_insumo"} << false;
-    QTest::newRow("weight: letters") << QStringList{"10", "900", "2", "30", "abc", "1"}
-                                     << QStringList{"peso"} << false;
-    QTest::newRow("hours: fraction") << QStringList{"10", "900", "1.5", "30", "50", "1"}
-                                     << QStringList{"horas"} << false;
+    QTest::newRow("material: space inside")
+        << QStringList{"10", "9 00", "2", "30", "50", "1"} << QStringList{"costo_insumo"} << false;
+    QTest::newRow("weight: letters")
+        << QStringList{"10", "900", "2", "30", "abc", "1"} << QStringList{"peso"} << false;
+    QTest::newRow("hours: fraction")
+        << QStringList{"10", "900", "1.5", "30", "50", "1"} << QStringList{"horas"} << false;
     QTest::newRow("hours: decimal comma is not normalised here")
         << QStringList{"10", "900", "1,5", "30", "50", "1"} << QStringList{"horas"} << false;
-    QTest::newRow("minutes: fraction") << QStringList{"10", "900", "2", "30.5", "50", "1"}
-                                       << QStringList{"minutos"} << false;
-    QTest::newRow("minutes: exponent") << QStringList{"10", "900", "2", "3e1", "50", "1"}
-                                       << QStringList{"minutos"} << false;
-    QTest::newRow("no print time") << QStringList{"10", "900", "0", "0", "50", "1"} << tiempo
-                                   << true;
+    QTest::newRow("minutes: fraction")
+        << QStringList{"10", "900", "2", "30.5", "50", "1"} << QStringList{"minutos"} << false;
+    QTest::newRow("minutes: exponent")
+        << QStringList{"10", "900", "2", "3e1", "50", "1"} << QStringList{"minutos"} << false;
+    QTest::newRow("no print time")
+        << QStringList{"10", "900", "0", "0", "50", "1"} << tiempo << true;
     QTest::newRow("hours cancelled by minutes")
         << QStringList{"10", "900", "1", "-60", "50", "1"} << tiempo << true;
     QTest::newRow("print time too large for a double")
         << QStringList{"10", "900", "1" + QString(400, '0'), "0", "50", "1"} << tiempo << true;
     QTest::newRow("huge hours cancelled to a usable time")
-        << QStringList{"10", "900", "1" + QString(400, '0'), "-5" + QString(401, '9'), "50",
-                       "1"}
+        << QStringList{"10", "900", "1" + QString(400, '0'), "-5" + QString(401, '9'), "50", "1"}
         << QStringList() << false;
     QTest::newRow("bad hours, so no total to judge")
         << QStringList{"10", "900", "x", "0", "50", "1"} << QStringList{"horas"} << false;

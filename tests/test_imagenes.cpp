@@ -173,7 +173,8 @@ private slots:
             // The outer two pixels: the focus frame, or the window where no
             // picture covers them (the corners of the logo's picture are
             // transparent, the banner's picture covers its button).
-            QList<QPoint> borde = {zona.topLeft() + QPoint(1, 1), zona.bottomRight() - QPoint(1, 1)};
+            QList<QPoint> borde = {zona.topLeft() + QPoint(1, 1),
+                                   zona.bottomRight() - QPoint(1, 1)};
             if (!con_imagenes || con_foco)
                 borde << QPoint(zona.center().x(), zona.top() + 1)
                       << QPoint(zona.left() + 1, zona.center().y());

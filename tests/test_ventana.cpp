@@ -401,13 +401,12 @@ private slots:
             const char *nombre;
             int tecla;
         };
-        const Tecla teclas[] = {{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter},
-                                {"space", Qt::Key_Space}};
+        const Tecla teclas[] = {
+            {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"space", Qt::Key_Space}};
         auto fila = [](const QString &enfocado, const Tecla &t, bool bloqueada,
                        const QString &pulsado) {
             QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
-                                         .arg(enfocado, t.nombre,
-                                              bloqueada ? "locked" : "ready")))
+                                         .arg(enfocado, t.nombre, bloqueada ? "locked" : "ready")))
                 << enfocado << t.tecla << bloqueada << pulsado;
         };
         for (const Tecla &t : teclas) {
@@ -525,11 +524,11 @@ private slots:
         QTest::addColumn<QStringList>("campos");
         QTest::addColumn<QStringList>("marcas"); // one per field, in input order
         const QString no;
-        QTest::newRow("zero pieces") << piezas_cero
-                                     << QStringList{no, no, no, no, no, motivo_piezas};
+        QTest::newRow("zero pieces")
+            << piezas_cero << QStringList{no, no, no, no, no, motivo_piezas};
         QTest::newRow("all empty") << QStringList{"", "", "", "", "", ""}
                                    << QStringList{motivo_energia, motivo_material, motivo_horas,
-                                                  motivo_minutos, motivo_peso, motivo_piezas};
+                                                  motivo_minutos, motivo_peso,     motivo_piezas};
         QTest::newRow("no print time") << QStringList{"10", "900", "0", "0", "50", "1"}
                                        << QStringList{no, no, motivo_tiempo, motivo_tiempo, no, no};
         QTest::newRow("fractional hours, bad weight")
@@ -562,7 +561,8 @@ private slots:
         ver("after Aceptar");
         // The focus is on the first marked field, its text selected.
         int primero = 0;
-        while (marcas[primero].isEmpty()) ++primero;
+        while (marcas[primero].isEmpty())
+            ++primero;
         QLineEdit *campo = v->campos()[primero];
         QVERIFY(QTest::qWaitForWindowActive(&v->trust));
         QCOMPARE(QApplication::focusWidget(), campo);
@@ -609,7 +609,8 @@ private slots:
         v->ui.txtbox_costo_insumo->setText("900");
         QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
         QCOMPARE(v->traza.last(), QStringLiteral("salio bien"));
-        for (QLineEdit *campo : v->campos()) QCOMPARE(marca(campo, &v->trust), QString());
+        for (QLineEdit *campo : v->campos())
+            QCOMPARE(marca(campo, &v->trust), QString());
     }
 
     void al_aceptar_el_foco_va_al_primer_campo_marcado_data() {
@@ -654,9 +655,9 @@ private slots:
     // program really resolves.
     void textos_caben_data() {
         QTest::addColumn<QString>("nombre");
-        for (const char *nombre :
-             {"label_0", "label_2", "label_3", "label_4", "label_5", "label_6", "label_7", "label_9",
-              "label_10", "label_11", "label_14", "label_15", "btn_calcular", "txt_1", "Boton_1"})
+        for (const char *nombre : {"label_0", "label_2", "label_3", "label_4", "label_5", "label_6",
+                                   "label_7", "label_9", "label_10", "label_11", "label_14",
+                                   "label_15", "btn_calcular", "txt_1", "Boton_1"})
             QTest::newRow(nombre) << nombre;
     }
 
@@ -672,13 +673,14 @@ private slots:
         if (auto *b = qobject_cast<QPushButton *>(w)) texto = b->text();
         QVERIFY(!texto.isEmpty());
         const QFontMetrics medidas = w->fontMetrics();
-        const int ancho = qMax(medidas.horizontalAdvance(texto), medidas.boundingRect(texto).right() + 1);
+        const int ancho =
+            qMax(medidas.horizontalAdvance(texto), medidas.boundingRect(texto).right() + 1);
         QVERIFY2(ancho <= w->contentsRect().width(),
                  qPrintable(QStringLiteral("%1 px of text in %2 px").arg(ancho).arg(w->width())));
-        QVERIFY2(w->sizeHint().width() <= w->width(),
-                 qPrintable(QStringLiteral("needs %1 px, has %2")
-                                .arg(w->sizeHint().width())
-                                .arg(w->width())));
+        QVERIFY2(
+            w->sizeHint().width() <= w->width(),
+            qPrintable(
+                QStringLiteral("needs %1 px, has %2").arg(w->sizeHint().width()).arg(w->width())));
         QVERIFY(medidas.height() <= w->height());
     }
 
@@ -700,7 +702,8 @@ private slots:
         arrastrar(costo, {0, 10}, {200, 10});
         QCOMPARE(costo->selectedText(), QStringLiteral("65.0"));
         // The refresh rewrites the same text every tick; the selection stays.
-        for (int i = 0; i < 5; ++i) QVERIFY(tic.wait(1000));
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(tic.wait(1000));
         QCOMPARE(costo->selectedText(), QStringLiteral("65.0"));
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(costo, Qt::Key_C, Qt::ControlModifier);
@@ -711,7 +714,8 @@ private slots:
         arrastrar(precio, {0, 10}, {200, 10});
         QCOMPARE(precio->selectedText(), QStringLiteral("385.0"));
         QGuiApplication::clipboard()->clear();
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, {10, 10}, precio->mapToGlobal(QPoint(10, 10)));
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, {10, 10},
+                               precio->mapToGlobal(QPoint(10, 10)));
         QApplication::sendEvent(precio, &menu);
         auto *abierto = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(abierto);
