@@ -2,6 +2,7 @@
 
 #include "calculo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QUrl>
 
 #include <cstdio>
@@ -106,7 +108,8 @@ QPushButton *boton_de_imagen(QWidget *padre, const char *nombre, QRect geometria
     return boton;
 }
 
-// Behind a field that the last run could not use; the tooltip and the
+// Behind a field that the last run could not use. A warning sign at its end
+// shows the mark without telling colours apart; the tooltip and the
 // accessible description say in words what the field expects.
 const QColor tinte_de_error(255, 214, 214);
 
@@ -114,12 +117,20 @@ void marcar(QLineEdit *campo, const QString &motivo) {
     QPalette paleta = campo->palette();
     paleta.setColor(QPalette::Base, tinte_de_error); // enabled and disabled alike
     campo->setPalette(paleta);
+    if (campo->actions().isEmpty())
+        campo->addAction(campo->style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                         QLineEdit::TrailingPosition);
+    campo->actions().first()->setToolTip(motivo);
     campo->setToolTip(motivo);
     campo->setAccessibleDescription(motivo);
 }
 
 void desmarcar(QLineEdit *campo) {
     campo->setPalette(QPalette()); // the window's palette again
+    for (QAction *senal : campo->actions()) {
+        campo->removeAction(senal);
+        delete senal;
+    }
     campo->setToolTip(QString());
     campo->setAccessibleDescription(QString());
 }

@@ -2,6 +2,7 @@
 // the offscreen platform.
 #include "ventana_de_prueba.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QFontInfo>
 #include <QLabel>
@@ -49,8 +50,12 @@ QString marca(const QLineEdit *campo, const QWidget *ventana) {
                   ventana->palette().color(paleta.currentColorGroup(), QPalette::Base);
     bool explicado = !campo->toolTip().isEmpty();
     bool descrito = campo->accessibleDescription() == campo->toolTip();
-    if (!tenido && !explicado && campo->accessibleDescription().isEmpty()) return QString();
-    if (tenido && explicado && descrito) return campo->toolTip();
+    // The sign at the end of the field, for those who cannot tell the tint.
+    const QList<QAction *> senales = campo->actions();
+    bool senal = senales.size() == 1 && !senales.first()->icon().isNull();
+    if (!tenido && !explicado && campo->accessibleDescription().isEmpty() && senales.isEmpty())
+        return QString();
+    if (tenido && explicado && descrito && senal) return campo->toolTip();
     return QStringLiteral("inconsistent mark on %1").arg(campo->objectName());
 }
 
