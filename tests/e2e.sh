@@ -141,8 +141,8 @@ error_visible() {
 valida=("1.0" "no hago nada" "salio bien")
 
 # --- pixels of the window, through ImageMagick
-# Takes a picture of the main window's client area.
-capturar() { import -window "$ventana" "$temporal/ventana.png"; }
+# Takes a picture of a window's client area, the main window's by default.
+capturar() { import -window "${1:-$ventana}" "$temporal/ventana.png"; }
 # "r,g,b" of a pixel of the last picture, in window coordinates.
 color() {
     local x=$(($1 * escala)) y=$(($2 * escala)) c
@@ -184,8 +184,9 @@ etiquetas=("label_0 230 30 251 21" "label_2 230 60 261 21" "label_3 230 110 301 
 # leaves less background than that.
 textos_enteros() {
     local e nombre x y w h margen
-    capturar
-    for e in "${etiquetas[@]}"; do
+    capturar "${1:-$ventana}"
+    shift || true
+    for e in "${@:-${etiquetas[@]}}"; do
         read -r nombre x y w h <<<"$e"
         margen=$(margen_derecho "$x" "$y" "$w" "$h") || { echo "    $nombre: no text"; return 1; }
         if [ "$margen" -lt $((6 * escala)) ]; then
@@ -283,6 +284,7 @@ marcar
 xdotool key Return
 comprobar "a wrong weight and Return open the error window" error_visible
 comprobar "which has the focus" esperar activa_es "$error"
+comprobar "its message is not cut off" textos_enteros "$error" "txt_1 20 20 281 41"
 xdotool key Escape
 sleep 0.3
 comprobar "where Escape does nothing" visible "$error"
