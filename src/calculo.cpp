@@ -114,4 +114,24 @@ Resultado calcular_precio(const Entradas &entradas) {
     return r;
 }
 
+CamposInvalidos campos_invalidos(const Entradas &e) {
+    CamposInvalidos c;
+    c.costokw = !leer_decimal(normalizar(e.costokw));
+    c.costo_insumo = !leer_decimal(normalizar(e.costo_insumo));
+    c.peso = !leer_decimal(normalizar(e.peso));
+    auto horas = leer_entero(e.horas);
+    auto minutos = leer_entero(e.minutos);
+    c.horas = !horas || !leer_decimal(e.horas);
+    c.minutos = !minutos;
+    if (horas && minutos) {
+        mpz_class total = *horas * minutos_por_hora + *minutos;
+        c.tiempo_total = sgn(total) == 0 || !entero_a_double(total);
+    }
+    c.horas |= c.tiempo_total;
+    c.minutos |= c.tiempo_total;
+    auto piezas = leer_entero(e.cantidad_piezas);
+    c.cantidad_piezas = !piezas || *piezas < 1 || !leer_decimal(e.cantidad_piezas);
+    return c;
+}
+
 } // namespace kovlix

@@ -30,6 +30,26 @@ struct Resultado {
 
 Resultado calcular_precio(const Entradas &entradas);
 
+// The inputs that make a run invalid, each read as the calculation reads it.
+// A run is invalid exactly when at least one of them is set.
+struct CamposInvalidos {
+    bool costokw = false;         // no decimal after normalisation
+    bool costo_insumo = false;    // no decimal after normalisation
+    bool horas = false;           // no integer (or no decimal), or tiempo_total
+    bool minutos = false;         // no integer, or tiempo_total
+    bool peso = false;            // no decimal after normalisation
+    bool cantidad_piezas = false; // no integer, or fewer than 1
+    // Hours and minutes both read, but 60 * hours + minutes is zero or too
+    // large for a double; both time fields are set then.
+    bool tiempo_total = false;
+
+    bool alguno() const {
+        return costokw || costo_insumo || horas || minutos || peso || cantidad_piezas;
+    }
+};
+
+CamposInvalidos campos_invalidos(const Entradas &entradas);
+
 // The trace line that marks a run whose results were both computed.
 void funcion_inutil(std::vector<std::string> &traza);
 

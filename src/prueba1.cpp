@@ -2,14 +2,19 @@
 
 #include "calculo.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEvent>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
+#include <QStyle>
 #include <QUrl>
 
 #include <cstdio>
@@ -63,15 +68,83 @@ QIcon imagen(const char *archivo) {
     return icono;
 }
 
+// A flat, transparent picture button has no bevel that could show the
+// keyboard focus, so this draws a frame over the button, after the button has
+// painted itself, while it has the focus.
+class MarcoDeFoco : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *objeto, QEvent *evento) override {
+        if (evento->type() != QEvent::Paint) return false;
+        auto *boton = static_cast<QWidget *>(objeto);
+        // Straight to the button's own handler: this filter is not run again.
+        static_cast<QObject *>(boton)->event(evento);
+        if (boton->hasFocus()) {
+            // The part that the window does not clip (the banner overhangs it).
+            QRect visible = QRect(QPoint(), boton->size()) &
+                            boton->parentWidget()->rect().translated(-boton->pos());
+            QPainter pintor(boton);
+            pintor.setPen(QPen(boton->palette().color(QPalette::Highlight), 2));
+            pintor.drawRect(QRectF(visible).adjusted(1, 1, -1, -1));
+        }
+        return true;
+    }
+};
+
 QPushButton *boton_de_imagen(QWidget *padre, const char *nombre, QRect geometria,
                              const char *archivo, QSize tamano) {
     auto *boton = crear<QPushButton>(padre, nombre, geometria.x(), geometria.y(),
                                      geometria.width(), geometria.height());
     boton->setStyleSheet(QStringLiteral("background: rgb(255, 255, 255, 0);"));
+    // The toolkit does not take that colour (it has no alpha in rgb()), and
+    // the style would draw a white bevelled panel; a flat button draws
+    // neither frame nor background, with or without its picture.
+    boton->setFlat(true);
+    boton->installEventFilter(new MarcoDeFoco(boton));
     boton->setText(QString());
     boton->setIcon(imagen(archivo));
     boton->setIconSize(tamano);
     return boton;
+}
+
+// Behind a field that the last run could not use. A warning sign at its end
+// shows the mark without telling colours apart; the tooltip and the
+// accessible description say in words what the field expects.
+const QColor tinte_de_error(255, 214, 214);
+
+void marcar(QLineEdit *campo, const QString &motivo) {
+    QPalette paleta = campo->palette();
+    paleta.setColor(QPalette::Base, tinte_de_error); // enabled and disabled alike
+    campo->setPalette(paleta);
+    if (campo->actions().isEmpty())
+        campo->addAction(campo->style()->standardIcon(QStyle::SP_MessageBoxWarning),
+                         QLineEdit::TrailingPosition);
+    campo->actions().first()->setToolTip(motivo);
+    campo->setToolTip(motivo);
+    campo->setAccessibleDescription(motivo);
+}
+
+void desmarcar(QLineEdit *campo) {
+    campo->setPalette(QPalette()); // the window's palette again
+    for (QAction *senal : campo->actions()) {
+        campo->removeAction(senal);
+        delete senal;
+    }
+    campo->setToolTip(QString());
+    campo->setAccessibleDescription(QString());
+}
+
+// What each field expects, in the order of Ui_trust::campos().
+std::array<QString, 6> motivos(bool tiempo_total) {
+    auto tr = [](const char *texto) { return QCoreApplication::translate("trust", texto); };
+    QString tiempo = tr("Horas y minutos juntos no pueden dar un tiempo de cero ni tan grande");
+    return {tr("Se espera un número, por ejemplo 0,15"),
+            tr("Se espera un número, por ejemplo 1800"),
+            tiempo_total ? tiempo : tr("Se espera un número entero de horas, por ejemplo 2"),
+            tiempo_total ? tiempo : tr("Se espera un número entero de minutos, por ejemplo 30"),
+            tr("Se espera un número de gramos, por ejemplo 42"),
+            tr("Se espera un número entero de piezas, 1 o más")};
 }
 
 constexpr const char *banner_1 = "banner1resize.gif";
@@ -126,11 +199,20 @@ void Ui_trust::setupUi(QDialog *trust) {
     txtbox_peso = crear<QLineEdit>(trust, "txtbox_peso", 540, 140, 231, 21);
     txtbox_cantidad_piezas = crear<QLineEdit>(trust, "txtbox_cantidad_piezas", 540, 170, 231, 21);
 
-    // Return in a field calculates; the picture buttons open a web page and
-    // must never be pressed by it.
+    // Return in a field calculates. Return on a focused button presses that
+    // button: a focused auto-default button is the dialog's default until the
+    // focus leaves it, and then "Calcular" is again.
     btn_calcular->setDefault(true);
-    boton_con_link->setAutoDefault(false);
-    boton_con_link_2->setAutoDefault(false);
+    boton_con_link->setAutoDefault(true);
+    boton_con_link_2->setAutoDefault(true);
+    // The results can be selected with the mouse and copied; click focus
+    // keeps them out of the tab order.
+    lb_costo_total->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lb_precio_sugerido->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The "$" signs lie over the first pixels of the results; a drag that
+    // starts there selects the result.
+    label_14->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label_15->setAttribute(Qt::WA_TransparentForMouseEvents);
     // A dialog with a default button would open with the focus on it; the
     // focus starts on the first widget of the tab order instead.
     boton_con_link->setFocus();
@@ -140,6 +222,14 @@ void Ui_trust::setupUi(QDialog *trust) {
     QObject::connect(btn_calcular, &QPushButton::clicked, trust, [this] { calcular(); });
     QObject::connect(boton_con_link, &QPushButton::clicked, trust, [this] { link_logo(); });
     QObject::connect(boton_con_link_2, &QPushButton::clicked, trust, [this] { link_banner(); });
+    for (std::size_t i = 0; i < marcas.size(); ++i) {
+        QLineEdit *campo = campos()[i];
+        QObject::connect(campo, &QLineEdit::textChanged, trust, [this, i, campo] {
+            if (!marcas[i]) return;
+            marcas[i] = false;
+            desmarcar(campo);
+        });
+    }
 }
 
 void Ui_trust::retranslateUi(QDialog *trust) {
@@ -189,6 +279,20 @@ void Ui_trust::calcular() {
     kovlix::Resultado resultado = kovlix::calcular_precio(entradas);
     for (const std::string &linea : resultado.traza) traza(linea);
     temporal1 = !resultado.valido;
+
+    // Mark the fields that made the run invalid; a valid run clears them all.
+    kovlix::CamposInvalidos malos = kovlix::campos_invalidos(entradas);
+    const std::array<bool, 6> nuevas = {malos.costokw, malos.costo_insumo, malos.horas,
+                                        malos.minutos, malos.peso,         malos.cantidad_piezas};
+    const std::array<QString, 6> por_que = motivos(malos.tiempo_total);
+    for (std::size_t i = 0; i < marcas.size(); ++i) {
+        marcas[i] = nuevas[i];
+        if (marcas[i])
+            marcar(campos()[i], por_que[i]);
+        else
+            desmarcar(campos()[i]);
+    }
+
     if (!temporal1) {
         costo_pieza = QString::fromStdString(resultado.costo_pieza);
         costo_sugerido = QString::fromStdString(resultado.costo_sugerido);
@@ -207,10 +311,23 @@ void Ui_trust::mostrar_error() {
     clase_error->setupUi(Error.get());
     clase_error->guardar_clase(clase_actual);
     Error->show();
+    // The answer is expected now: the window comes up with the focus.
+    Error->raise();
+    Error->activateWindow();
 }
 
 void Ui_trust::accion() {
     for (QWidget *control : bloqueo_de_entrada()) control->setEnabled(true);
+    // Locking moved the focus away from the fields; it goes back to the first
+    // field to correct, its text selected to be typed over.
+    for (std::size_t i = 0; i < marcas.size(); ++i) {
+        if (!marcas[i]) continue;
+        QLineEdit *campo = campos()[i];
+        campo->window()->activateWindow();
+        campo->setFocus(Qt::OtherFocusReason);
+        campo->selectAll();
+        break;
+    }
 }
 
 void Ui_trust::cambio_banner() {
@@ -226,6 +343,23 @@ void Ui_trust::link_logo() {
 }
 
 void Ui_trust::link_banner() { QDesktopServices::openUrl(QUrl(QLatin1String(direccion_web))); }
+
+std::array<QLineEdit *, 6> Ui_trust::campos() const {
+    return {txtbox_costokw, txtbox_costo_insumo, txtbox_horas,
+            txtbox_minutos, txtbox_peso,         txtbox_cantidad_piezas};
+}
+
+void elegir_fuente() {
+    // The layout's fixed widths fit the metrics of Arial at 11 pt; these
+    // families share them. Only the family changes, not the point size.
+    QFont fuente = QApplication::font();
+    fuente.setFamily(QStringLiteral("Liberation Sans"));
+    fuente.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
+                        QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+                        QStringLiteral("Helvetica")});
+    fuente.setStyleHint(QFont::SansSerif);
+    QApplication::setFont(fuente);
+}
 
 std::array<QWidget *, 7> Ui_trust::bloqueo_de_entrada() const {
     return {txtbox_peso,         txtbox_horas,           txtbox_costokw, txtbox_minutos,
@@ -244,6 +378,7 @@ int iniciar(int &argc, char **argv) {
     // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication aplicacion(argc, argv);
+    elegir_fuente();
     QDialog trust;
     Ui_trust ui;
     montar_ventana_principal(trust, ui);

@@ -82,6 +82,12 @@ public:
 
     // The controls that an invalid run disables, in the order they are handled.
     std::array<QWidget *, 7> bloqueo_de_entrada() const;
+
+    // The six input fields in tab order (the order of the calculation's
+    // inputs), and which of them the last invalid run marked wrong. A mark
+    // goes when its field's text changes or at the next valid run.
+    std::array<QLineEdit *, 6> campos() const;
+    std::array<bool, 6> marcas{};
 };
 
 // The maker's web page, opened by the logo and the banner.
@@ -94,6 +100,11 @@ void escribir_traza(std::string_view linea);
 // `ui` and makes `ui` the holder the error window calls back. The program
 // and the window tests build their main window through it.
 void montar_ventana_principal(QDialog &trust, Ui_trust &ui);
+
+// Makes the application's default font one whose metrics the fixed layout
+// was drawn for (Liberation Sans, or a metric-compatible fallback). Needs the
+// application object; call it before any window is built.
+void elegir_fuente();
 
 // Creates the application and the main window and runs the event loop.
 int iniciar(int &argc, char **argv);

@@ -49,6 +49,9 @@ void Ui_Error::setupUi(QWidget *Error) {
     Boton_1 = new QPushButton(Error);
     Boton_1->setObjectName(QStringLiteral("Boton_1"));
     Boton_1->setGeometry(QRect(100, 70, 113, 32));
+    // Return and Enter press the focused "Aceptar" as the space bar does (a
+    // plain window has no default button to hand them to).
+    Boton_1->setAutoDefault(true);
 
     retranslateUi(Error);
 

@@ -45,10 +45,21 @@ unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME
 if [ "$gestor" = 1 ]; then
     openbox --sm-disable >"$temporal/openbox.log" 2>&1 &
     wm_pid=$!
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    # Ready once it says which hints it supports (xdotool's windowactivate
+    # needs _NET_ACTIVE_WINDOW); on a loaded machine that can take a while.
+    listo=0
+    for _ in $(seq 600); do
+        if timeout 5 xprop -root _NET_SUPPORTED 2>/dev/null | grep -q '_NET_ACTIVE_WINDOW'; then
+            listo=1
+            break
+        fi
         sleep 0.05
     done
+    if [ "$listo" = 0 ]; then
+        echo "openbox did not start:" >&2
+        cat "$temporal/openbox.log" >&2
+        exit 1
+    fi
 fi
 
 set +e

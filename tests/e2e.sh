@@ -4,7 +4,9 @@
 # from outside with xdotool, read with xwininfo and xprop and through its
 # trace on standard output.
 # Usage: e2e.sh PROGRAM IMAGES_DIR
-# With KOVLIX_CAPTURA=FILE it also writes a screenshot of a valid run there.
+# With KOVLIX_CAPTURA=FILE.png it also writes a screenshot of a valid run
+# there, and one of an invalid run, with its marked field and the error
+# window, to FILE-error.png.
 set -uo pipefail
 programa=$(realpath "$1")
 imagenes=$(realpath "$2")
@@ -52,10 +54,12 @@ esperar() {
     return 1
 }
 
+# The folder the program starts in: its pictures are read from there.
+carpeta=$imagenes
 arrancar() {
     marca=0
     : >"$KOVLIX_REGISTRO"
-    (cd "$imagenes" && exec env PATH="$temporal/bin:$PATH" "$@" "$programa" \
+    (cd "$carpeta" && exec env PATH="$temporal/bin:$PATH" "$@" "$programa" \
         >"$temporal/traza.txt" 2>"$temporal/errores.txt") &
     pid=$!
     ventana=$(timeout 20 xdotool search --sync --onlyvisible --name '^KOVLIX Calculadora$' | head -n 1)
@@ -144,6 +148,64 @@ error_visible() {
 
 valida=("1.0" "no hago nada" "salio bien")
 
+# --- pixels of the window, through ImageMagick
+# Takes a picture of a window's client area, the main window's by default.
+capturar() { timeout 20 import -window "${1:-$ventana}" "$temporal/ventana.png"; }
+# "r,g,b" of a pixel of the last picture, in window coordinates.
+color() {
+    local x=$(($1 * escala)) y=$(($2 * escala)) c
+    c=$(for canal in r g b; do printf '%%[fx:int(255*p{%d,%d}.%s+.5)],' "$x" "$y" "$canal"; done)
+    convert "$temporal/ventana.png" -format "${c%,}" info:
+}
+fondo() { color 5 5; } # no widget there: the window's background
+mismo_color() { [ "$(color "$1" "$2")" = "$(color "$3" "$4")" ]; }
+distinto_color() { ! mismo_color "$@"; }
+# Every pixel of a rectangle (window coordinates) has the background colour.
+todo_fondo() {
+    local zona colores
+    zona="$(($3 * escala))x$(($4 * escala))+$(($1 * escala))+$(($2 * escala))"
+    colores=$(convert "$temporal/ventana.png" -crop "$zona" +repage -unique-colors \
+        -format '%w' info:)
+    [ "$colores" = 1 ] && mismo_color "$1" "$2" 5 5
+}
+# Columns of background at the right end of a label's rectangle: text that
+# is cut off reaches (nearly) the edge.
+margen_derecho() {
+    local x=$(($1 * escala)) y=$(($2 * escala)) ancho=$(($3 * escala)) alto=$(($4 * escala)) caja
+    caja=$(convert "$temporal/ventana.png" -crop "${ancho}x${alto}+${x}+${y}" +repage \
+        -bordercolor "rgb($(fondo))" -border 1 -fuzz 30% -format '%@' info:)
+    # caja is WxH+X+Y of the ink in the bordered crop.
+    local w=${caja%%x*} izquierda=${caja#*+}
+    izquierda=${izquierda%%+*}
+    [ "$w" -gt 0 ] || return 1
+    echo $((ancho + 1 - izquierda - w))
+}
+# The fixed labels of the main window: name x y width height.
+etiquetas=("label_0 230 30 251 21" "label_2 230 60 261 21" "label_3 230 110 301 21"
+    "label_4 230 140 301 21" "label_5 230 170 291 21" "label_6 320 250 161 21"
+    "label_7 330 280 151 21" "label_9 560 90 51 21" "label_10 690 90 61 21"
+    "label_11 650 110 16 21")
+# (The two "$" labels lie over the first pixels of the results; a single
+# glyph in 16 pixels, checked offscreen.)
+# No text reaches the right edge of its label: a space and a glyph's side
+# bearing are under 6 pixels at 11 pt, so a text cut even between two words
+# leaves less background than that.
+textos_enteros() {
+    local e nombre x y w h margen
+    capturar "${1:-$ventana}"
+    shift || true
+    for e in "${@:-${etiquetas[@]}}"; do
+        read -r nombre x y w h <<<"$e"
+        margen=$(margen_derecho "$x" "$y" "$w" "$h") || { echo "    $nombre: no text"; return 1; }
+        if [ "$margen" -lt $((6 * escala)) ]; then
+            echo "    $nombre: text ends $margen px before the edge"
+            return 1
+        fi
+    done
+}
+activa_es() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+portapapeles_es() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+
 # --- window, typing, Return
 comprobar "main window maps" arrancar
 comprobar "main window is 795 x 407" tamano_es "$ventana" 795 407
@@ -154,6 +216,19 @@ comprobar "it has an icon" sh -c "xprop -id $ventana _NET_WM_ICON | grep -q 'CAR
 # The widgets draw with the raster engine: neither the toolkit's GLX plug-in
 # nor Mesa is loaded.
 comprobar "it sets up no OpenGL" sh -c "! grep -qE 'glx-integration|libGLX_mesa' /proc/$pid/maps"
+comprobar "no fixed text is cut off" textos_enteros
+comprobar "the focused logo shows a focus frame" distinto_color 21 31 5 5
+
+# Focus starts on the logo: Return presses it, and only it.
+xdotool key Return
+comprobar "Return on the focused logo opens the web page" \
+    esperar grep -qxF "https://kovlix.example/" "$KOVLIX_REGISTRO"
+comprobar "and writes its trace line" traza_es "Se clickeo el logo"
+sleep 0.5
+comprobar "and nothing else" traza_es "Se clickeo el logo"
+comprobar "and opens no error window" test -z "$(xdotool search --onlyvisible --name '^Error$')"
+marcar
+: >"$KOVLIX_REGISTRO"
 
 escribir costokw "0,15"
 escribir insumo "1800"
@@ -167,6 +242,19 @@ if [ -n "${KOVLIX_CAPTURA:-}" ]; then
     sleep 0.3
     comprobar "screenshot written" timeout 20 import -window "$ventana" "$KOVLIX_CAPTURA"
 fi
+capturar
+comprobar "with the focus elsewhere the logo's transparent corner is the window" mismo_color 21 31 5 5
+
+# A result dragged over with the mouse and copied reaches the clipboard.
+xdotool mousemove $((X0 + 541)) $((Y0 + 260)) mousedown 1 mousemove $((X0 + 620)) $((Y0 + 260)) \
+    mousemove $((X0 + 700)) $((Y0 + 260)) mouseup 1
+xdotool key ctrl+c
+comprobar "a result selected with the mouse is copied with ctrl+C" esperar portapapeles_es "76.05"
+xdotool mousemove $((X0 + 541)) $((Y0 + 290)) mousedown 1 mousemove $((X0 + 620)) $((Y0 + 290)) \
+    mousemove $((X0 + 700)) $((Y0 + 290)) mouseup 1
+sleep 0.5 # two refresh ticks and more: the selection must survive them
+xdotool key ctrl+c
+comprobar "and so is the other one" esperar portapapeles_es "444.56"
 
 marcar
 escribir costokw "10é"
@@ -201,6 +289,44 @@ escribir piezas "1"
 calcular
 comprobar "after which a valid run works again" traza_es "${valida[@]}"
 
+# --- the error path from the keyboard alone, and the marked field
+escribir peso "5 0"
+marcar
+xdotool key Return
+comprobar "a wrong weight and Return open the error window" error_visible
+comprobar "which has the focus" esperar activa_es "$error"
+comprobar "its message is not cut off" textos_enteros "$error" "txt_1 20 20 281 41"
+xdotool key Escape
+sleep 0.3
+comprobar "where Escape does nothing" visible "$error"
+capturar
+comprobar "the wrong field looks different from a right one" distinto_color 765 150 765 70
+comprobar "the right ones alike" mismo_color 765 40 765 70
+if [ -n "${KOVLIX_CAPTURA:-}" ]; then
+    # Both windows side by side, with their frames, in one picture.
+    xdotool windowmove "$error" $((X0 + 815)) $((Y0 + 100))
+    sleep 0.5
+    origen "$error"
+    ancho=$((X + 317 + 10 - X0 + 10))
+    comprobar "screenshot of the invalid run written" timeout 20 import -window root \
+        -crop "${ancho}x$((407 + 40))+$((X0 - 10))+$((Y0 - 30))" +repage \
+        "${KOVLIX_CAPTURA%.png}-error.png"
+fi
+xdotool key Return
+comprobar "Return presses Aceptar" esperar no_visible "$error"
+comprobar "the main window has the focus again" esperar activa_es "$ventana"
+capturar
+comprobar "the mark stays after Aceptar" distinto_color 765 150 765 70
+marcar
+# The focus is on the wrong field, its text selected: typing replaces it.
+xdotool type --delay 15 -- "50"
+sleep 0.3
+xdotool key Return
+comprobar "typing the correction and Return give a valid run" traza_es "${valida[@]}"
+sleep 0.1
+capturar
+comprobar "after which the field looks like the others" mismo_color 765 150 765 70
+
 # --- logo and banner
 marcar
 clic 115 140
@@ -223,10 +349,30 @@ comprobar "with the error window shown" error_visible
 timeout 10 xdotool windowactivate --sync "$ventana" key alt+F4
 comprobar "closing the main window ends the program with status 0" termina_con 0
 
+# --- without pictures: the picture buttons show the window through
+carpeta="$temporal/vacia"
+mkdir "$carpeta"
+comprobar "started in an empty folder the window maps" arrancar
+capturar
+comprobar "the focused logo shows its focus frame" distinto_color 21 31 5 5
+clic 655 40
+sleep 0.3
+capturar
+comprobar "with the focus on a field the logo's area is the window's background" \
+    todo_fondo 20 30 191 221
+comprobar "and so is the banner's" todo_fondo 0 340 795 67
+clic 115 140
+comprobar "and the logo still opens the web page" \
+    esperar grep -qxF "https://kovlix.example/" "$KOVLIX_REGISTRO"
+timeout 10 xdotool windowactivate --sync "$ventana" key Escape
+comprobar "and ends with status 0" termina_con 0
+carpeta=$imagenes
+
 # --- high-density screen
 comprobar "at scale 2 the window maps" arrancar QT_SCALE_FACTOR=2
 comprobar "at 1590 x 814 device pixels" tamano_es "$ventana" 1590 814
 escala=2
+comprobar "and no fixed text is cut off" textos_enteros
 escribir costokw "10"
 escribir insumo "900"
 escribir horas "2"

@@ -95,6 +95,7 @@ if [ -n "$deb" ]; then
     comprobar "depends on the C++ runtime" grep -q 'libstdc++6' "$temporal/depends"
     comprobar "has an extended description" \
         sh -c "dpkg-deb -f '$deb' Description | sed -n '2p' | grep -q '^ [^ ]'"
+    comprobar "depends on the font of the layout" grep -q 'fonts-liberation2 | fonts-liberation' "$temporal/depends"
     raiz="$temporal/raiz"
     comprobar "unpacks into a scratch root" dpkg-deb -x "$deb" "$raiz"
     revisar_arbol "$raiz" /usr package

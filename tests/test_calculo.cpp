@@ -57,6 +57,18 @@ QVector<QJsonObject> filas_de_la_tabla(bool validas) {
     if (rota) filas.clear();
     return filas;
 }
+
+// The names of the fields marked wrong, in input order.
+QStringList marcados(const CamposInvalidos &c) {
+    QStringList nombres;
+    if (c.costokw) nombres << "costokw";
+    if (c.costo_insumo) nombres << "costo_insumo";
+    if (c.horas) nombres << "horas";
+    if (c.minutos) nombres << "minutos";
+    if (c.peso) nombres << "peso";
+    if (c.cantidad_piezas) nombres << "cantidad_piezas";
+    return nombres;
+}
 } // namespace
 
 class TestCalculo : public QObject {
@@ -70,6 +82,8 @@ private slots:
     void recargo_por_cantidad_data();
     void recargo_por_cantidad();
     void campos_al_limite_de_longitud();
+    void campos_invalidos_data();
+    void campos_invalidos();
 };
 
 void TestCalculo::initTestCase() { exigir_locale_pedida(); }
@@ -97,6 +111,8 @@ void TestCalculo::validas() {
     Resultado r = calcular_precio(entradas(campos));
     QCOMPARE(traza_de(r), traza);
     QVERIFY(r.valido);
+    // A valid run marks no field.
+    QCOMPARE(marcados(kovlix::campos_invalidos(entradas(campos))), QStringList());
     QCOMPARE(QString::fromStdString(r.costo_pieza), costo);
     QCOMPARE(QString::fromStdString(r.costo_sugerido), precio);
 }
@@ -117,6 +133,8 @@ void TestCalculo::invalidas() {
     Resultado r = calcular_precio(entradas(campos));
     QVERIFY(!r.valido);
     QCOMPARE(traza_de(r), traza);
+    // An invalid run marks at least one field.
+    QVERIFY(kovlix::campos_invalidos(entradas(campos)).alguno());
 }
 
 void TestCalculo::recargo_por_cantidad_data() {
@@ -159,6 +177,76 @@ void TestCalculo::campos_al_limite_de_longitud() {
                                                  QString(limite, '9'), QString(limite, '9')}));
     QVERIFY(!grande.valido);
     QCOMPARE(traza_de(grande), (QStringList{"inf", "dio error"}));
+}
+
+void TestCalculo::campos_invalidos_data() {
+    QTest::addColumn<QStringList>("campos");
+    QTest::addColumn<QStringList>("marcados");
+    QTest::addColumn<bool>("tiempo_total");
+    const QStringList tiempo = {"horas", "minutos"};
+    QTest::newRow("valid run") << QStringList{"10", "900", "2", "30", "50", "1"} << QStringList()
+                               << false;
+    QTest::newRow("all empty") << QStringList{"", "", "", "", "", ""}
+                               << QStringList{"costokw", "costo_insumo", "horas",
+                                              "minutos", "peso",         "cantidad_piezas"}
+                               << false;
+    QTest::newRow("decimal comma and signs are fine where normalised")
+        << QStringList{"0,15", "$1800", "2", "30", "-42", "1"} << QStringList() << false;
+    QTest::newRow("energy: exponent sign becomes a period")
+        << QStringList{"1e-3", "900", "2", "30", "50", "1"} << QStringList{"costokw"} << false;
+    QTest::newRow("energy: thousands separator")
+        << QStringList{"1.234,5", "900", "2", "30", "50", "1"} << QStringList{"costokw"} << false;
+    QTest::newRow("material: space inside")
+        << QStringList{"10", "9 00", "2", "30", "50", "1"} << QStringList{"costo_insumo"} << false;
+    QTest::newRow("weight: letters")
+        << QStringList{"10", "900", "2", "30", "abc", "1"} << QStringList{"peso"} << false;
+    QTest::newRow("hours: fraction")
+        << QStringList{"10", "900", "1.5", "30", "50", "1"} << QStringList{"horas"} << false;
+    QTest::newRow("hours: decimal comma is not normalised here")
+        << QStringList{"10", "900", "1,5", "30", "50", "1"} << QStringList{"horas"} << false;
+    QTest::newRow("minutes: fraction")
+        << QStringList{"10", "900", "2", "30.5", "50", "1"} << QStringList{"minutos"} << false;
+    QTest::newRow("minutes: exponent")
+        << QStringList{"10", "900", "2", "3e1", "50", "1"} << QStringList{"minutos"} << false;
+    QTest::newRow("no print time")
+        << QStringList{"10", "900", "0", "0", "50", "1"} << tiempo << true;
+    QTest::newRow("hours cancelled by minutes")
+        << QStringList{"10", "900", "1", "-60", "50", "1"} << tiempo << true;
+    QTest::newRow("print time too large for a double")
+        << QStringList{"10", "900", "1" + QString(400, '0'), "0", "50", "1"} << tiempo << true;
+    QTest::newRow("huge hours cancelled to a usable time")
+        << QStringList{"10", "900", "1" + QString(400, '0'), "-5" + QString(401, '9'), "50", "1"}
+        << QStringList() << false;
+    QTest::newRow("bad hours, so no total to judge")
+        << QStringList{"10", "900", "x", "0", "50", "1"} << QStringList{"horas"} << false;
+    QTest::newRow("pieces: zero") << QStringList{"10", "900", "2", "30", "50", "0"}
+                                  << QStringList{"cantidad_piezas"} << false;
+    QTest::newRow("pieces: negative") << QStringList{"10", "900", "2", "30", "50", "-3"}
+                                      << QStringList{"cantidad_piezas"} << false;
+    QTest::newRow("pieces: written as a decimal")
+        << QStringList{"10", "900", "2", "30", "50", "5.0"} << QStringList{"cantidad_piezas"}
+        << false;
+    QTest::newRow("pieces: superscript digit") << QStringList{"10", "900", "2", "30", "50", u(0xB2)}
+                                               << QStringList{"cantidad_piezas"} << false;
+    QTest::newRow("pieces: full-width digit is fine")
+        << QStringList{"10", "900", "2", "30", "50", u(0xFF15)} << QStringList() << false;
+    QTest::newRow("zero pieces and no print time")
+        << QStringList{"10", "900", "0", "0", "50", "0"}
+        << QStringList{"horas", "minutos", "cantidad_piezas"} << true;
+    QTest::newRow("one of each kind")
+        << QStringList{"1e-3", "900", "1.5", "30", "5 0", "0"}
+        << QStringList{"costokw", "horas", "peso", "cantidad_piezas"} << false;
+}
+
+void TestCalculo::campos_invalidos() {
+    QFETCH(QStringList, campos);
+    QFETCH(QStringList, marcados);
+    QFETCH(bool, tiempo_total);
+    CamposInvalidos c = kovlix::campos_invalidos(entradas(campos));
+    QCOMPARE(::marcados(c), marcados);
+    QCOMPARE(c.tiempo_total, tiempo_total);
+    QCOMPARE(c.alguno(), !marcados.isEmpty());
+    QCOMPARE(calcular_precio(entradas(campos)).valido, marcados.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestCalculo)

@@ -132,6 +132,78 @@ private slots:
         QVERIFY2(sobre_imagenes.isEmpty(), qPrintable(sobre_imagenes.join('\n')));
     }
 
+    // The picture buttons draw neither frame nor background: where no
+    // picture covers them the window shows through, except for the focus
+    // frame of the one that has the keyboard focus.
+    void botones_transparentes_data() {
+        QTest::addColumn<bool>("con_imagenes");
+        QTest::addColumn<QString>("enfocado");
+        for (bool con : {true, false}) {
+            const char *donde = con ? "with pictures" : "without pictures";
+            QTest::newRow(qPrintable(QStringLiteral("%1, focus on a field").arg(donde)))
+                << con << "txtbox_peso";
+            QTest::newRow(qPrintable(QStringLiteral("%1, focus on the logo").arg(donde)))
+                << con << "boton_con_link";
+            QTest::newRow(qPrintable(QStringLiteral("%1, focus on the banner").arg(donde)))
+                << con << "boton_con_link_2";
+        }
+    }
+
+    void botones_transparentes() {
+        QFETCH(bool, con_imagenes);
+        QFETCH(QString, enfocado);
+        if (con_imagenes) copiar_imagenes();
+        VentanaDePrueba v;
+        v.ui.clock.stop();
+        v.trust.show();
+        QApplication::setActiveWindow(&v.trust);
+        QVERIFY(QTest::qWaitForWindowActive(&v.trust));
+        auto *foco = v.trust.findChild<QWidget *>(enfocado);
+        foco->setFocus(Qt::TabFocusReason);
+        QCOMPARE(QApplication::focusWidget(), foco);
+        const QImage ventana = v.trust.grab().toImage();
+        const QRgb fondo = v.trust.palette().color(QPalette::Window).rgb();
+        const QRgb marco = v.trust.palette().color(QPalette::Highlight).rgb();
+        QCOMPARE(ventana.pixel(5, 5), fondo);
+
+        const QRect logo(20, 30, 191, 221);
+        const QRect banner = QRect(-2, 340, 800, 70) & v.trust.rect();
+        for (QRect zona : {logo, banner}) {
+            const bool con_foco = zona.contains(foco->geometry().center());
+            // The outer two pixels: the focus frame, or the window where no
+            // picture covers them (the corners of the logo's picture are
+            // transparent, the banner's picture covers its button).
+            QList<QPoint> borde = {zona.topLeft() + QPoint(1, 1),
+                                   zona.bottomRight() - QPoint(1, 1)};
+            if (!con_imagenes || con_foco)
+                borde << QPoint(zona.center().x(), zona.top() + 1)
+                      << QPoint(zona.left() + 1, zona.center().y());
+            if (con_imagenes && !con_foco && zona == banner) borde.clear();
+            for (QPoint p : borde)
+                QVERIFY2(ventana.pixel(p) == (con_foco ? marco : fondo),
+                         qPrintable(QStringLiteral("(%1, %2) is %3")
+                                        .arg(p.x())
+                                        .arg(p.y())
+                                        .arg(ventana.pixel(p), 0, 16)));
+            if (con_imagenes) continue; // the pictures cover the rest
+            // Without a picture, all the rest is the window's colour.
+            const QRect dentro = zona.adjusted(3, 3, -3, -3);
+            for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+                for (int x = dentro.left(); x <= dentro.right(); ++x)
+                    if (ventana.pixel(x, y) != fondo)
+                        QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3")
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(ventana.pixel(x, y), 0, 16)));
+        }
+        if (con_imagenes) {
+            // The logo's picture has transparent corners and the banner's
+            // covers its button; both show, the logo centred.
+            QVERIFY(ventana.pixel(logo.center()) != fondo);
+            QVERIFY(ventana.pixel(banner.center()) != fondo);
+        }
+    }
+
     void los_botones_de_imagen_siguen_activos_durante_el_bloqueo() {
         VentanaDePrueba v;
         v.escribir({"", "", "", "", "", ""});

@@ -14,13 +14,19 @@ private slots:
         const QStringList buena = {"0,15", "1800", "3", "15", "42", "10"};
         const QStringList mala = {"0,15", "1800", "3", "15", "42", "0"};
 
-        // The widget count once one error window exists: the level to keep.
+        // The widget count once one error window exists: the level to keep,
+        // after an invalid run (the wrong field carries its warning sign) and
+        // after a valid one (no field does).
         v.escribir(mala);
         v.ui.btn_calcular->click();
         v.ui.clase_error->Boton_1->click();
-        const int widgets = QApplication::allWidgets().size();
+        const int widgets_con_marca = QApplication::allWidgets().size();
         const int ventanas = QApplication::topLevelWidgets().size();
         QCOMPARE(ventanas, 2);
+        v.escribir(buena);
+        v.ui.btn_calcular->click();
+        const int widgets_sin_marca = QApplication::allWidgets().size();
+        QCOMPARE(widgets_sin_marca, widgets_con_marca - 1);
 
         for (int i = 0; i < 10000; ++i) {
             v.traza.clear();
@@ -37,7 +43,8 @@ private slots:
                 QCOMPARE(visibles, 1);
                 v.ui.clase_error->Boton_1->click();
             }
-            QCOMPARE(QApplication::allWidgets().size(), widgets);
+            QCOMPARE(QApplication::allWidgets().size(),
+                     valida ? widgets_sin_marca : widgets_con_marca);
             QCOMPARE(QApplication::topLevelWidgets().size(), ventanas);
             // Nothing is deferred: each error window is freed at once by its
             // unique_ptr (the counts above). Showing and hiding windows posts

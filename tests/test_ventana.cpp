@@ -2,7 +2,11 @@
 // the offscreen platform.
 #include "ventana_de_prueba.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QFontInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -36,6 +40,45 @@ QWidgetList campos_y_calcular(const Ui_trust &ui) {
     return {ui.txtbox_costokw, ui.txtbox_costo_insumo, ui.txtbox_horas,         ui.txtbox_minutos,
             ui.txtbox_peso,    ui.txtbox_cantidad_piezas, ui.btn_calcular};
 }
+
+// How a field shows a mark: its tooltip when the tint, the tooltip and the
+// accessible description agree that it is marked, "" when none of them
+// does, and a note of the disagreement otherwise.
+QString marca(const QLineEdit *campo, const QWidget *ventana) {
+    const QPalette paleta = campo->palette(); // in the group of the field's state
+    bool tenido = paleta.color(QPalette::Base) !=
+                  ventana->palette().color(paleta.currentColorGroup(), QPalette::Base);
+    bool explicado = !campo->toolTip().isEmpty();
+    bool descrito = campo->accessibleDescription() == campo->toolTip();
+    // The sign at the end of the field, for those who cannot tell the tint.
+    const QList<QAction *> senales = campo->actions();
+    bool senal = senales.size() == 1 && !senales.first()->icon().isNull();
+    if (!tenido && !explicado && campo->accessibleDescription().isEmpty() && senales.isEmpty())
+        return QString();
+    if (tenido && explicado && descrito && senal) return campo->toolTip();
+    return QStringLiteral("inconsistent mark on %1").arg(campo->objectName());
+}
+
+void arrastrar(QWidget *w, QPoint desde, QPoint hasta) {
+    QMouseEvent pulsar(QEvent::MouseButtonPress, desde, w->mapToGlobal(desde), Qt::LeftButton,
+                       Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &pulsar);
+    QMouseEvent mover(QEvent::MouseMove, hasta, w->mapToGlobal(hasta), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &mover);
+    QMouseEvent soltar(QEvent::MouseButtonRelease, hasta, w->mapToGlobal(hasta), Qt::LeftButton,
+                       Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &soltar);
+}
+
+const QString motivo_energia = "Se espera un número, por ejemplo 0,15";
+const QString motivo_material = "Se espera un número, por ejemplo 1800";
+const QString motivo_horas = "Se espera un número entero de horas, por ejemplo 2";
+const QString motivo_minutos = "Se espera un número entero de minutos, por ejemplo 30";
+const QString motivo_tiempo =
+    "Horas y minutos juntos no pueden dar un tiempo de cero ni tan grande";
+const QString motivo_peso = "Se espera un número de gramos, por ejemplo 42";
+const QString motivo_piezas = "Se espera un número entero de piezas, 1 o más";
 } // namespace
 
 class TestVentana : public QObject {
@@ -324,20 +367,109 @@ private slots:
         QVERIFY(!v->ui.btn_calcular->isEnabled());
     }
 
+    void teclas_en_la_ventana_de_error_data() {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<int>("modificador");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+
     void teclas_en_la_ventana_de_error() {
+        QFETCH(int, tecla);
+        QFETCH(int, modificador);
+        mostrar_activa(&v->trust);
         corrida_invalida();
         QWidget *error = v->ui.Error.get();
-        QApplication::setActiveWindow(error);
+        // It comes up with the focus, on "Aceptar".
         QVERIFY(QTest::qWaitForWindowActive(error));
         QCOMPARE(QApplication::focusWidget(), v->ui.clase_error->Boton_1);
-        // Not a dialog: Return and Escape do nothing here.
-        QTest::keyClick(error, Qt::Key_Return);
-        QTest::keyClick(error, Qt::Key_Escape);
+        // Not a dialog: Escape does nothing here.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QVERIFY(error->isVisible());
         QVERIFY(!v->ui.btn_calcular->isEnabled());
-        QTest::keyClick(v->ui.clase_error->Boton_1, Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla),
+                        Qt::KeyboardModifiers(modificador));
         QVERIFY(error->isHidden());
         QVERIFY(v->ui.btn_calcular->isEnabled());
+    }
+
+    // Which button a key presses, for each focused widget, in the ready and
+    // in the locked window. Return and Enter on a button press that button,
+    // in a field they calculate; the space bar presses the focused button.
+    void teclas_data() {
+        QTest::addColumn<QString>("enfocado");
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<bool>("bloqueada");
+        QTest::addColumn<QString>("pulsado");
+        struct Tecla {
+            const char *nombre;
+            int tecla;
+        };
+        const Tecla teclas[] = {
+            {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"space", Qt::Key_Space}};
+        auto fila = [](const QString &enfocado, const Tecla &t, bool bloqueada,
+                       const QString &pulsado) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3")
+                                         .arg(enfocado, t.nombre, bloqueada ? "locked" : "ready")))
+                << enfocado << t.tecla << bloqueada << pulsado;
+        };
+        for (const Tecla &t : teclas) {
+            for (bool bloqueada : {false, true}) {
+                fila("boton_con_link", t, bloqueada, "boton_con_link");
+                fila("boton_con_link_2", t, bloqueada, "boton_con_link_2");
+            }
+            fila("btn_calcular", t, false, "btn_calcular");
+            fila("Boton_1", t, true, "Boton_1");
+            for (const char *campo : {"txtbox_costokw", "txtbox_costo_insumo", "txtbox_horas",
+                                      "txtbox_minutos", "txtbox_peso", "txtbox_cantidad_piezas"})
+                fila(campo, t, false, t.tecla == Qt::Key_Space ? "" : "btn_calcular");
+        }
+    }
+
+    void teclas() {
+        QFETCH(QString, enfocado);
+        QFETCH(int, tecla);
+        QFETCH(bool, bloqueada);
+        QFETCH(QString, pulsado);
+        mostrar_activa(&v->trust);
+        v->escribir(bloqueada ? piezas_cero : primera_fila);
+        if (bloqueada) {
+            corrida_invalida();
+            QVERIFY(QTest::qWaitForWindowActive(v->ui.Error.get()));
+        }
+        QList<QPushButton *> botones = {v->ui.boton_con_link, v->ui.boton_con_link_2,
+                                        v->ui.btn_calcular};
+        if (v->ui.clase_error) botones << v->ui.clase_error->Boton_1;
+        std::vector<std::unique_ptr<QSignalSpy>> pulsados;
+        for (QPushButton *b : botones)
+            pulsados.push_back(std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
+
+        auto *w = v->trust.findChild<QWidget *>(enfocado);
+        if (!w) w = v->ui.Error->findChild<QWidget *>(enfocado);
+        QVERIFY(w);
+        if (w->window() != QApplication::activeWindow()) {
+            QApplication::setActiveWindow(w->window());
+            QVERIFY(QTest::qWaitForWindowActive(w->window()));
+        }
+        // Through the tab chain, as a user gets there.
+        for (int i = 0; i < 12 && QApplication::focusWidget() != w; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w);
+        v->traza.clear();
+        QTest::keyClick(w, Qt::Key(tecla),
+                        tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+
+        for (int i = 0; i < botones.size(); ++i)
+            QVERIFY2(pulsados[i]->count() == (botones[i]->objectName() == pulsado ? 1 : 0),
+                     qPrintable(botones[i]->objectName()));
+        if (pulsado == "btn_calcular")
+            QCOMPARE(v->traza, (QStringList{"1.0", "no hago nada", "salio bien"}));
+        else if (pulsado == "boton_con_link")
+            QCOMPARE(v->traza, QStringList{"Se clickeo el logo"});
+        else
+            QCOMPARE(v->traza, QStringList());
+        QVERIFY(v->trust.isVisible());
     }
 
     void enter_en_un_campo_calcula_data() {
@@ -360,13 +492,19 @@ private slots:
         QCOMPARE(banner.count(), 0);
         QVERIFY(v->trust.isVisible());
 
-        // While locked, Return calculates nothing.
+        // After the logo had the focus (and so was the default for a while),
+        // Return in a field calculates again, and the locked window
+        // calculates nothing on a Return sent to the window itself.
+        v->ui.boton_con_link->setFocus(Qt::TabFocusReason);
+        v->ui.txtbox_cantidad_piezas->setFocus(Qt::TabFocusReason);
         v->ui.txtbox_cantidad_piezas->setText("0");
         QTest::keyClick(v->ui.txtbox_cantidad_piezas, Qt::Key(tecla));
         QVERIFY(!v->ui.btn_calcular->isEnabled());
+        QCOMPARE(logo.count(), 0);
         v->traza.clear();
         QApplication::setActiveWindow(&v->trust);
         QVERIFY(QTest::qWaitForWindowActive(&v->trust));
+        v->trust.setFocus();
         QTest::keyClick(&v->trust, Qt::Key(tecla));
         QVERIFY(v->traza.isEmpty());
         QCOMPARE(logo.count(), 0);
@@ -385,6 +523,215 @@ private slots:
         QTest::keyClick(v->ui.btn_calcular, Qt::Key_Space);
         QCOMPARE(v->traza.last(), QStringLiteral("salio bien"));
         QCOMPARE(logo.count(), 1);
+    }
+
+    void marcas_data() {
+        QTest::addColumn<QStringList>("campos");
+        QTest::addColumn<QStringList>("marcas"); // one per field, in input order
+        const QString no;
+        QTest::newRow("zero pieces")
+            << piezas_cero << QStringList{no, no, no, no, no, motivo_piezas};
+        QTest::newRow("all empty") << QStringList{"", "", "", "", "", ""}
+                                   << QStringList{motivo_energia, motivo_material, motivo_horas,
+                                                  motivo_minutos, motivo_peso,     motivo_piezas};
+        QTest::newRow("no print time") << QStringList{"10", "900", "0", "0", "50", "1"}
+                                       << QStringList{no, no, motivo_tiempo, motivo_tiempo, no, no};
+        QTest::newRow("fractional hours, bad weight")
+            << QStringList{"10", "900", "1.5", "30", "5 0", "1"}
+            << QStringList{no, no, motivo_horas, no, motivo_peso, no};
+        QTest::newRow("bad minutes, bad material")
+            << QStringList{"10", "9 00", "2", "3e1", "50", "1"}
+            << QStringList{no, motivo_material, no, motivo_minutos, no, no};
+        QTest::newRow("exponent sign in the energy price")
+            << QStringList{"1e-3", "900", "2", "30", "50", "1"}
+            << QStringList{motivo_energia, no, no, no, no, no};
+    }
+
+    void marcas() {
+        QFETCH(QStringList, campos);
+        QFETCH(QStringList, marcas);
+        mostrar_activa(&v->trust);
+        v->escribir(campos);
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QVERIFY(v->ui.Error);
+        auto ver = [&](const char *cuando) {
+            for (int i = 0; i < 6; ++i)
+                QVERIFY2(marca(v->campos()[i], &v->trust) == marcas[i],
+                         qPrintable(QStringLiteral("%1 %2: %3")
+                                        .arg(cuando, v->campos()[i]->objectName(),
+                                             marca(v->campos()[i], &v->trust))));
+        };
+        ver("locked");
+        QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
+        ver("after Aceptar");
+        // The focus is on the first marked field, its text selected.
+        int primero = 0;
+        while (marcas[primero].isEmpty())
+            ++primero;
+        QLineEdit *campo = v->campos()[primero];
+        QVERIFY(QTest::qWaitForWindowActive(&v->trust));
+        QCOMPARE(QApplication::focusWidget(), campo);
+        QCOMPARE(campo->selectedText(), campo->text());
+    }
+
+    void una_marca_se_va_al_cambiar_su_campo() {
+        mostrar_activa(&v->trust);
+        v->escribir({"10", "9 00", "1.5", "30", "50", "0"});
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
+        QCOMPARE(marca(v->ui.txtbox_horas, &v->trust), motivo_horas);
+        // The marks stay through ticks of the refresh and through other edits.
+        QSignalSpy tic(&v->ui.clock2, &QTimer::timeout);
+        QVERIFY(tic.wait(1000));
+        v->ui.txtbox_horas->setText("2");
+        QCOMPARE(marca(v->ui.txtbox_horas, &v->trust), QString());
+        QCOMPARE(marca(v->ui.txtbox_costo_insumo, &v->trust), motivo_material);
+        QCOMPARE(marca(v->ui.txtbox_cantidad_piezas, &v->trust), motivo_piezas);
+        // Typing counts as a change too.
+        v->ui.txtbox_cantidad_piezas->setFocus();
+        QTest::keyClick(v->ui.txtbox_cantidad_piezas, Qt::Key_End);
+        QTest::keyClick(v->ui.txtbox_cantidad_piezas, Qt::Key_1);
+        QCOMPARE(marca(v->ui.txtbox_cantidad_piezas, &v->trust), QString());
+        QCOMPARE(marca(v->ui.txtbox_costo_insumo, &v->trust), motivo_material);
+
+        // Another invalid run marks anew what is still wrong.
+        v->ui.txtbox_cantidad_piezas->setText("0");
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QCOMPARE(marca(v->ui.txtbox_horas, &v->trust), QString());
+        QCOMPARE(marca(v->ui.txtbox_costo_insumo, &v->trust), motivo_material);
+        QCOMPARE(marca(v->ui.txtbox_cantidad_piezas, &v->trust), motivo_piezas);
+        // A valid run clears them all, also one whose text was set back as it
+        // was (no change of text).
+        QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
+        v->ui.txtbox_costo_insumo->setText("900");
+        v->ui.txtbox_cantidad_piezas->setText("0");
+        v->ui.txtbox_cantidad_piezas->setText("1");
+        QCOMPARE(marca(v->ui.txtbox_cantidad_piezas, &v->trust), QString());
+        v->ui.txtbox_costo_insumo->setText("9 00");
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
+        QCOMPARE(marca(v->ui.txtbox_costo_insumo, &v->trust), motivo_material);
+        v->ui.txtbox_costo_insumo->setText("900");
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QCOMPARE(v->traza.last(), QStringLiteral("salio bien"));
+        for (QLineEdit *campo : v->campos())
+            QCOMPARE(marca(campo, &v->trust), QString());
+    }
+
+    void al_aceptar_el_foco_va_al_primer_campo_marcado_data() {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("click on Aceptar") << "click";
+        QTest::newRow("Return on Aceptar") << "Return";
+        QTest::newRow("closed through the frame") << "close";
+    }
+
+    // The whole error path from the keyboard: Return, Return, type, Return.
+    void al_aceptar_el_foco_va_al_primer_campo_marcado() {
+        QFETCH(QString, como);
+        mostrar_activa(&v->trust);
+        v->escribir({"10", "900", "2", "30", "5 0", "0"});
+        v->ui.txtbox_cantidad_piezas->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(v->ui.txtbox_cantidad_piezas, Qt::Key_Return);
+        QVERIFY(v->ui.Error);
+        QVERIFY(QTest::qWaitForWindowActive(v->ui.Error.get()));
+        if (como == "click")
+            QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
+        else if (como == "Return")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        else
+            QVERIFY(v->ui.Error->close());
+        QVERIFY(v->ui.Error->isHidden());
+        QVERIFY(QTest::qWaitForWindowActive(&v->trust));
+        QCOMPARE(QApplication::focusWidget(), v->ui.txtbox_peso);
+        QCOMPARE(v->ui.txtbox_peso->selectedText(), QStringLiteral("5 0"));
+        // Typing replaces the wrong text.
+        QTest::keyClicks(QApplication::focusWidget(), "50");
+        QCOMPARE(v->ui.txtbox_peso->text(), QStringLiteral("50"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), v->ui.txtbox_cantidad_piezas);
+        QTest::keyClicks(QApplication::focusWidget(), "1");
+        v->traza.clear();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(v->traza, (QStringList{"1.0", "no hago nada", "salio bien"}));
+        QCOMPARE(v->ui.costo_pieza, QStringLiteral("65.0"));
+    }
+
+    // Every fixed text of both windows fits its widget under the font the
+    // program really resolves.
+    void textos_caben_data() {
+        QTest::addColumn<QString>("nombre");
+        for (const char *nombre : {"label_0", "label_2", "label_3", "label_4", "label_5", "label_6",
+                                   "label_7", "label_9", "label_10", "label_11", "label_14",
+                                   "label_15", "btn_calcular", "txt_1", "Boton_1"})
+            QTest::newRow(nombre) << nombre;
+    }
+
+    void textos_caben() {
+        QFETCH(QString, nombre);
+        corrida_invalida();
+        auto *w = v->trust.findChild<QWidget *>(nombre);
+        if (!w) w = v->ui.Error->findChild<QWidget *>(nombre);
+        QVERIFY(w);
+        QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("Liberation Sans"));
+        QString texto;
+        if (auto *l = qobject_cast<QLabel *>(w)) texto = l->text();
+        if (auto *b = qobject_cast<QPushButton *>(w)) texto = b->text();
+        QVERIFY(!texto.isEmpty());
+        const QFontMetrics medidas = w->fontMetrics();
+        const int ancho =
+            qMax(medidas.horizontalAdvance(texto), medidas.boundingRect(texto).right() + 1);
+        QVERIFY2(ancho <= w->contentsRect().width(),
+                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(ancho).arg(w->width())));
+        QVERIFY2(
+            w->sizeHint().width() <= w->width(),
+            qPrintable(
+                QStringLiteral("needs %1 px, has %2").arg(w->sizeHint().width()).arg(w->width())));
+        QVERIFY(medidas.height() <= w->height());
+    }
+
+    void un_resultado_se_selecciona_y_se_copia() {
+        mostrar_activa(&v->trust);
+        v->escribir(primera_fila);
+        QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+        QSignalSpy tic(&v->ui.clock2, &QTimer::timeout);
+        QVERIFY(tic.wait(1000));
+        for (QLabel *l : {v->ui.lb_costo_total, v->ui.lb_precio_sugerido})
+            QCOMPARE(l->focusPolicy(), Qt::ClickFocus); // never reached by Tab
+
+        // A drag from the first pixel of the result reaches it, through the
+        // "$" sign that lies over it.
+        QLabel *costo = v->ui.lb_costo_total;
+        QCOMPARE(v->trust.childAt(costo->geometry().topLeft() + QPoint(1, 10)), costo);
+        QCOMPARE(v->trust.childAt(v->ui.lb_precio_sugerido->geometry().topLeft() + QPoint(1, 10)),
+                 v->ui.lb_precio_sugerido);
+        arrastrar(costo, {0, 10}, {200, 10});
+        QCOMPARE(costo->selectedText(), QStringLiteral("65.0"));
+        // The refresh rewrites the same text every tick; the selection stays.
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(tic.wait(1000));
+        QCOMPARE(costo->selectedText(), QStringLiteral("65.0"));
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(costo, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("65.0"));
+
+        // And through the context menu's copy.
+        QLabel *precio = v->ui.lb_precio_sugerido;
+        arrastrar(precio, {0, 10}, {200, 10});
+        QCOMPARE(precio->selectedText(), QStringLiteral("385.0"));
+        QGuiApplication::clipboard()->clear();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, {10, 10},
+                               precio->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(precio, &menu);
+        auto *abierto = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(abierto);
+        QAction *copiar = nullptr;
+        for (QAction *accion : abierto->actions())
+            if (accion->text().remove('&').startsWith("Copy")) copiar = accion;
+        QVERIFY(copiar);
+        QVERIFY(copiar->isEnabled());
+        copiar->trigger();
+        abierto->close();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("385.0"));
     }
 
     void escape_cierra_la_ventana() {

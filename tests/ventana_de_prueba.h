@@ -18,6 +18,7 @@ struct VentanaDePrueba {
     QStringList traza;
 
     VentanaDePrueba() {
+        elegir_fuente();
         ui.traza = [this](std::string_view linea) {
             traza << QString::fromUtf8(linea.data(), static_cast<int>(linea.size()));
         };

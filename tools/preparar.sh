@@ -65,12 +65,14 @@ asegurar_locale() {
     fi
 }
 
-paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev)
+# fonts-liberation2: the font the window's fixed layout is drawn for.
+paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2)
 # The tests: the decimal-comma locale; clang for the sanitized build (its
 # runtime follows, see above) and clang-format for the style check; an X
 # server, a window manager and the X tools for the real-window tests, with
-# the accessibility bus and its Python bindings; and the package checkers.
-paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserver-utils openbox
+# the accessibility bus and its Python bindings; xclip reads the clipboard and
+# ImageMagick the window's pixels; and the package checkers.
+paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
     dbus-daemon at-spi2-core python3 python3-pyatspi
     desktop-file-utils appstream lintian dpkg-dev file)
 # Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
