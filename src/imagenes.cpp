@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include <cerrno>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
@@ -61,11 +62,16 @@ std::vector<QImage> decodificar(const QString &archivo, QByteArray bytes, int cu
     if (bytes.isEmpty()) return imagenes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader lector(&buffer, QFileInfo(archivo).suffix().toLower().toLatin1());
+    auto lector = std::make_unique<QImageReader>(&buffer, QFileInfo(archivo).suffix().toLower().toLatin1());
+    if (!lector->canRead()) {
+        lector.reset();
+        buffer.seek(0);
+        lector = std::make_unique<QImageReader>(&buffer);
+    }
     for (int i = 0; i < cuantas; ++i) {
-        if (i > 0 && !lector.jumpToNextImage()) break;
-        if (!tamano_sensato(lector.size())) break;
-        QImage imagen = lector.read();
+        if (i > 0 && !lector->jumpToNextImage()) break;
+        if (!tamano_sensato(lector->size())) break;
+        QImage imagen = lector->read();
         if (imagen.isNull() || !tamano_sensato(imagen.size())) break;
         imagenes.push_back(std::move(imagen));
     }

@@ -29,7 +29,7 @@ asegurar_locale() {
     fi
 }
 
-paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev locales)
+paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev zlib1g-dev locales)
 # Real-window tests: an X server, a window manager and the X tools.
 paquetes_de_prueba=(clang libclang-rt-14-dev xvfb xdotool x11-utils x11-xserver-utils openbox desktop-file-utils dpkg-dev file)
 
