@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -139,7 +140,13 @@ EscritorDeTraza::EscritorDeTraza(int descriptor, Limites limites)
     sigemptyset(&solo_sigpipe);
     sigaddset(&solo_sigpipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &solo_sigpipe, &anterior);
-    estado->hilo = std::thread([e = estado] { e->escribir_lineas(); });
+    try {
+        estado->hilo = std::thread([e = estado] { e->escribir_lineas(); });
+    } catch (const std::system_error &) {
+        // No thread to be had: the trace is lost, the program goes on.
+        estado->parar = true;
+        estado->terminado = true;
+    }
     pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
 }
 

@@ -23,7 +23,7 @@ trap terminar EXIT
 mkdir "$temporal/bin" "$temporal/imagenes"
 cat >"$temporal/bin/xdg-open" <<'FALSO'
 #!/bin/sh
-grep -E '^Sig(Ign|Blk):' /proc/$$/status >"$KOVLIX_REGISTRO.senales"
+grep -E '^Sig(Ign|Blk):' /proc/$$/status >>"$KOVLIX_REGISTRO.senales"
 printf '%s\n' "$*" >>"$KOVLIX_REGISTRO"
 FALSO
 chmod +x "$temporal/bin/xdg-open"
@@ -256,17 +256,22 @@ comprobar "  so does activating the main window" sigue_encima
 clic 115 140
 comprobar "  the logo still opens the page" esperar grep -qxF "https://kovlix.example/" "$KOVLIX_REGISTRO"
 comprobar "  and the error window is still above" sigue_encima
+comprobar "  the page was opened once" test "$(wc -l <"$KOVLIX_REGISTRO")" = 1
 # SIGPIPE (bit 13: 0x1000) is neither blocked nor ignored by the program,
 # whose trace thread alone keeps it blocked: the launcher does not inherit a
 # blocked SIGPIPE. (Qt 5's QProcess::startDetached, which starts the
 # launcher, sets it to ignored in the launcher itself; that is the toolkit's
 # doing and is not checked here.)
 sin_sigpipe() { # FILE FIELD...
-    local archivo=$1 campo mascara
+    local archivo=$1 campo mascara vistas
     shift
     for campo in "$@"; do
-        mascara=$(sed -n "s/^$campo:\s*//p" "$archivo")
-        [ -n "$mascara" ] && (((0x$mascara & 0x1000) == 0)) || return 1
+        vistas=0
+        for mascara in $(sed -n "s/^$campo:\s*//p" "$archivo"); do
+            vistas=$((vistas + 1))
+            (((0x$mascara & 0x1000) == 0)) || { cat "$archivo"; return 1; }
+        done
+        [ "$vistas" -gt 0 ] || { echo "no $campo in $archivo"; cat "$archivo"; return 1; }
     done
 }
 comprobar "  the launcher did not get SIGPIPE blocked" sin_sigpipe "$KOVLIX_REGISTRO.senales" SigBlk
