@@ -68,6 +68,8 @@ private:
 
 } // namespace
 
-void mantener_delante(QWidget *principal, QWidget *ventana) { new Delante(principal, ventana); }
+void mantener_delante(QWidget *principal, QWidget *ventana) {
+    new Delante(principal, ventana);
+}
 
 } // namespace kovlix

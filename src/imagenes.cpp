@@ -62,7 +62,8 @@ std::vector<QImage> decodificar(const QString &archivo, QByteArray bytes, int cu
     if (bytes.isEmpty()) return imagenes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    auto lector = std::make_unique<QImageReader>(&buffer, QFileInfo(archivo).suffix().toLower().toLatin1());
+    auto lector =
+        std::make_unique<QImageReader>(&buffer, QFileInfo(archivo).suffix().toLower().toLatin1());
     if (!lector->canRead()) {
         lector.reset();
         buffer.seek(0);

@@ -150,7 +150,9 @@ EscritorDeTraza::EscritorDeTraza(int descriptor, Limites limites)
     pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
 }
 
-EscritorDeTraza::~EscritorDeTraza() { detener(std::chrono::milliseconds(500)); }
+EscritorDeTraza::~EscritorDeTraza() {
+    detener(std::chrono::milliseconds(500));
+}
 
 bool EscritorDeTraza::escribir(std::string_view linea) {
     std::string texto;
@@ -188,9 +190,13 @@ bool EscritorDeTraza::detener(std::chrono::milliseconds espera) {
     return fin;
 }
 
-std::size_t EscritorDeTraza::descartadas() const { return estado->descartadas; }
+std::size_t EscritorDeTraza::descartadas() const {
+    return estado->descartadas;
+}
 
-std::size_t EscritorDeTraza::atendidas() const { return estado->atendidas; }
+std::size_t EscritorDeTraza::atendidas() const {
+    return estado->atendidas;
+}
 
 std::string aviso_de_descarte(std::size_t cuantas) {
     char numero[24];

@@ -13,15 +13,17 @@
 namespace png_enorme {
 
 inline void poner_32(std::string &s, std::uint32_t v) {
-    for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    for (int i = 3; i >= 0; --i)
+        s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
 inline void trozo(std::string &png, const char *tipo, const std::string &datos) {
     poner_32(png, static_cast<std::uint32_t>(datos.size()));
     std::string con_tipo = std::string(tipo, 4) + datos;
     png += con_tipo;
-    poner_32(png, static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(con_tipo.data()),
-                                                   static_cast<uInt>(con_tipo.size()))));
+    poner_32(png,
+             static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef *>(con_tipo.data()),
+                                              static_cast<uInt>(con_tipo.size()))));
 }
 
 inline bool escribir(const char *ruta, std::uint32_t ancho, std::uint32_t alto) {
@@ -29,7 +31,8 @@ inline bool escribir(const char *ruta, std::uint32_t ancho, std::uint32_t alto) 
     std::string cabecera;
     poner_32(cabecera, ancho);
     poner_32(cabecera, alto);
-    cabecera += std::string("\x01\x00\x00\x00\x00", 5); // 1 bit, grey, deflate, no filter, no interlace
+    cabecera +=
+        std::string("\x01\x00\x00\x00\x00", 5); // 1 bit, grey, deflate, no filter, no interlace
     trozo(png, "IHDR", cabecera);
 
     z_stream z = {};
