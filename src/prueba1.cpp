@@ -1,6 +1,10 @@
 #include "prueba1.h"
 
 #include "calculo.h"
+#include "delante.h"
+#include "descriptores.h"
+#include "imagenes.h"
+#include "traza.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,7 +21,7 @@
 #include <QStyle>
 #include <QUrl>
 
-#include <cstdio>
+#include <chrono>
 
 const char *const direccion_web = "https://kovlix.example/";
 
@@ -61,10 +65,12 @@ QLabel *etiqueta(QWidget *padre, const char *nombre, int x, int y, int ancho, in
 }
 
 // A picture read from its file now: without the pixmap cache, a file replaced
-// on disk shows the next time it is set. A missing file gives a null icon.
+// on disk shows the next time it is set. A missing file, or one that is no
+// sane picture, gives a null icon.
 QIcon imagen(const char *archivo) {
     QIcon icono;
-    icono.addPixmap(QPixmap::fromImage(QImage(QLatin1String(archivo))), QIcon::Normal, QIcon::Off);
+    QImage leida = kovlix::leer_imagen(QLatin1String(archivo));
+    if (!leida.isNull()) icono.addPixmap(QPixmap::fromImage(leida), QIcon::Normal, QIcon::Off);
     return icono;
 }
 
@@ -152,11 +158,7 @@ constexpr const char *banner_2 = "banner2resize.gif";
 
 } // namespace
 
-void escribir_traza(std::string_view linea) {
-    std::fwrite(linea.data(), 1, linea.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+void escribir_traza(std::string_view linea) { kovlix::traza_del_programa().escribir(linea); }
 
 Ui_trust::Ui_trust() : traza(escribir_traza) {
     QObject::connect(&clock, &QTimer::timeout, [this] { cambio_banner(); });
@@ -168,7 +170,7 @@ Ui_trust::Ui_trust() : traza(escribir_traza) {
 Ui_trust::~Ui_trust() = default;
 
 void Ui_trust::setupUi(QDialog *trust) {
-    trust->setWindowIcon(QIcon(QStringLiteral("rozedurar.ico")));
+    trust->setWindowIcon(kovlix::leer_icono(QStringLiteral("rozedurar.ico")));
     trust->setObjectName(QStringLiteral("trust"));
     trust->setModal(false);
     trust->setFixedSize(795, 407);
@@ -314,6 +316,8 @@ void Ui_trust::mostrar_error() {
     // The answer is expected now: the window comes up with the focus.
     Error->raise();
     Error->activateWindow();
+    // And it stays in front of the locked main window.
+    kovlix::mantener_delante(btn_calcular->window(), Error.get());
 }
 
 void Ui_trust::accion() {
@@ -372,6 +376,7 @@ void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
 }
 
 int iniciar(int &argc, char **argv) {
+    kovlix::abrir_descriptores_estandar();
     // On a high-density screen the fixed layout keeps its logical size.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     // The window never draws with OpenGL: drawn with the raster engine alone,
@@ -383,5 +388,9 @@ int iniciar(int &argc, char **argv) {
     Ui_trust ui;
     montar_ventana_principal(trust, ui);
     trust.show();
-    return aplicacion.exec();
+    int estado = aplicacion.exec();
+    // What is still queued gets a moment; a stalled reader does not keep
+    // the program from ending.
+    kovlix::detener_traza_del_programa(std::chrono::seconds(1));
+    return estado;
 }

@@ -93,7 +93,8 @@ public:
 // The maker's web page, opened by the logo and the banner.
 extern const char *const direccion_web;
 
-// Writes one trace line to standard output and flushes it.
+// Writes one trace line to standard output without waiting for its reader
+// (see traza.h).
 void escribir_traza(std::string_view linea);
 
 // The main window's wiring at start-up: builds the widgets of `trust` into

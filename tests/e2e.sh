@@ -346,7 +346,11 @@ comprobar "second start maps the window" arrancar
 escribir piezas "0"
 calcular
 comprobar "with the error window shown" error_visible
-timeout 10 xdotool windowactivate --sync "$ventana" key alt+F4
+# While the error window is shown the main window does not keep the focus
+# (the error window comes back in front), so it is closed as a user would:
+# with the close button at the right end of its title bar.
+origen "$ventana"
+xdotool mousemove $((X + ANCHO - 10)) $((Y - 11)) click 1
 comprobar "closing the main window ends the program with status 0" termina_con 0
 
 # --- without pictures: the picture buttons show the window through

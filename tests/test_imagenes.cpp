@@ -1,6 +1,8 @@
 // The logo and the rotating banner: pictures, style, rotation, missing and
 // replaced files. Runs on the offscreen platform, in a scratch working
 // directory, since the program reads its pictures by bare name.
+#include "imagenes.h"
+#include "png_enorme.h"
 #include "ventana_de_prueba.h"
 
 #include <QDir>
@@ -8,6 +10,16 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // What a button's icon draws at its icon size.
@@ -17,6 +29,32 @@ QImage dibujo(const QPushButton *boton) {
 
 QImage archivo(const QString &nombre) {
     return QImage(nombre).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Runs `paso`; if it has not ended after a generous while, something is
+// stuck in open() or read() on the FIFO `fifo`, which is then opened for
+// writing and closed to let it go. True when that was needed.
+template <typename Paso> bool se_atasco_en(const QString &fifo, Paso paso) {
+    std::mutex m;
+    std::condition_variable fin;
+    bool hecho = false;
+    bool hizo_falta = false;
+    std::thread guardia([&] {
+        std::unique_lock<std::mutex> lock(m);
+        while (!fin.wait_for(lock, std::chrono::seconds(3), [&] { return hecho; })) {
+            hizo_falta = true;
+            int d = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (d >= 0) ::close(d);
+        }
+    });
+    paso();
+    {
+        std::lock_guard<std::mutex> lock(m);
+        hecho = true;
+    }
+    fin.notify_one();
+    guardia.join();
+    return hizo_falta;
 }
 
 QStringList avisos;
@@ -202,6 +240,85 @@ private slots:
             QVERIFY(ventana.pixel(logo.center()) != fondo);
             QVERIFY(ventana.pixel(banner.center()) != fondo);
         }
+    }
+
+    // A file named like a picture that is no sane picture: it shows as a
+    // missing one, at start-up and at every banner tick, without waiting on
+    // it and without decoding it.
+    void lo_que_no_es_imagen_cuenta_como_ausente_data() {
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<QString>("tipo");
+        const char *nombres[] = {"zavirez.png", "banner2resize.gif", "rozedurar.ico"};
+        for (const char *nombre : nombres) {
+            for (const char *tipo : {"fifo", "directorio", "dispositivo", "png-20000x20000",
+                                     "png-4097-de-ancho", "png-4097-de-alto"})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(nombre, tipo)))
+                    << QString(nombre) << QString(tipo);
+        }
+    }
+
+    void lo_que_no_es_imagen_cuenta_como_ausente() {
+        QFETCH(QString, archivo);
+        QFETCH(QString, tipo);
+        copiar_imagenes();
+        QVERIFY(QFile::remove(archivo));
+        const QByteArray ruta = QFile::encodeName(archivo);
+        if (tipo == "fifo")
+            QCOMPARE(::mkfifo(ruta.constData(), 0600), 0);
+        else if (tipo == "directorio")
+            QVERIFY(QDir().mkdir(archivo));
+        else if (tipo == "dispositivo")
+            QCOMPARE(::symlink("/dev/zero", ruta.constData()), 0);
+        else if (tipo == "png-20000x20000")
+            QVERIFY(png_enorme::escribir(ruta.constData(), 20000, 20000));
+        else if (tipo == "png-4097-de-ancho")
+            QVERIFY(png_enorme::escribir(ruta.constData(), 4097, 16));
+        else
+            QVERIFY(png_enorme::escribir(ruta.constData(), 16, 4097));
+
+        std::unique_ptr<VentanaDePrueba> v;
+        const bool atasco = se_atasco_en(archivo, [&] {
+            v = std::make_unique<VentanaDePrueba>();
+            v->ui.clock.stop();
+            v->ui.cambio_banner(); // the second picture shows
+            v->ui.cambio_banner();
+            v->ui.cambio_banner();
+        });
+        QVERIFY2(!atasco, "reading the pictures waited on the FIFO");
+        QVERIFY(!v->ui.a);
+        if (archivo == "zavirez.png") {
+            QVERIFY(v->ui.boton_con_link->icon().isNull());
+            QCOMPARE(dibujo(v->ui.boton_con_link_2), ::archivo("banner2resize.gif"));
+        } else if (archivo == "banner2resize.gif") {
+            QCOMPARE(dibujo(v->ui.boton_con_link), ::archivo("zavirez.png"));
+            QVERIFY(v->ui.boton_con_link_2->icon().isNull());
+            v->ui.cambio_banner(); // the first one still comes back
+            QCOMPARE(dibujo(v->ui.boton_con_link_2), ::archivo("banner1resize.gif"));
+        } else {
+            QVERIFY(v->trust.windowIcon().isNull());
+            QCOMPARE(dibujo(v->ui.boton_con_link), ::archivo("zavirez.png"));
+        }
+    }
+
+    // The size limit is on each side, inclusive, and a picture whose name
+    // does not say its format is still read by its content.
+    void el_limite_deja_pasar_4096() {
+        QVERIFY(png_enorme::escribir("ancho.png", 4096, 8));
+        QVERIFY(png_enorme::escribir("ancho.gif", 4096, 8)); // a PNG under a GIF name
+        QCOMPARE(kovlix::leer_imagen("ancho.png").size(), QSize(4096, 8));
+        QCOMPARE(kovlix::leer_imagen("ancho.gif").size(), QSize(4096, 8));
+        QVERIFY(png_enorme::escribir("alto.png", 8, 4097));
+        QVERIFY(kovlix::leer_imagen("alto.png").isNull());
+    }
+
+    // The window icon keeps every size its file holds.
+    void el_icono_trae_todos_sus_tamanos() {
+        copiar_imagenes();
+        const QList<QSize> todos = QIcon("rozedurar.ico").availableSizes();
+        QVERIFY(!todos.isEmpty());
+        QCOMPARE(kovlix::leer_icono("rozedurar.ico").availableSizes(), todos);
+        VentanaDePrueba v;
+        QCOMPARE(v.trust.windowIcon().availableSizes(), todos);
     }
 
     void los_botones_de_imagen_siguen_activos_durante_el_bloqueo() {

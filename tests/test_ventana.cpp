@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -764,8 +765,9 @@ private slots:
     }
 
     void la_traza_se_vacia_en_cada_linea() {
-        // Standard output to a pipe: each line must be there at once, with
-        // nothing else flushing it.
+        // Standard output to a pipe: each line must get there by itself,
+        // with nothing else flushing it or following it (the trace is
+        // written by its own thread, so the reader waits for it, bounded).
         int tubo[2];
         QCOMPARE(pipe(tubo), 0);
         std::fflush(stdout);
@@ -773,8 +775,8 @@ private slots:
         dup2(tubo[1], STDOUT_FILENO);
         escribir_traza("salio bien");
         char leido[64] = {};
-        fcntl(tubo[0], F_SETFL, O_NONBLOCK);
-        ssize_t n = read(tubo[0], leido, sizeof leido - 1);
+        pollfd llega{tubo[0], POLLIN, 0};
+        ssize_t n = poll(&llega, 1, 10000) == 1 ? read(tubo[0], leido, sizeof leido - 1) : -1;
         dup2(original, STDOUT_FILENO);
         close(original);
         close(tubo[0]);

@@ -67,6 +67,8 @@ asegurar_locale() {
 
 # fonts-liberation2: the font the window's fixed layout is drawn for.
 paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2)
+# zlib1g-dev: the tests write huge PNG headers with it.
+paquetes_de_compilacion+=(zlib1g-dev)
 # The tests: the decimal-comma locale; clang for the sanitized build (its
 # runtime follows, see above) and clang-format for the style check; an X
 # server, a window manager and the X tools for the real-window tests, with

@@ -1,0 +1,75 @@
+#include "delante.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+namespace kovlix {
+
+namespace {
+
+// Watches the main window (the widget, for its activation, and its native
+// window, which sees every mouse event before any child widget does). A
+// window manager raises the window that is clicked or activated, so the
+// other window is raised again right after. It is activated (given the
+// keyboard) only once no mouse button is down: a button of the main window
+// that lost the focus in the middle of its click would not take the click.
+// When the main window is activated by a click, its activation comes just
+// before the press, so the activation waits a moment for a press that would
+// take it over; the release then activates it.
+class Delante : public QObject {
+public:
+    Delante(QWidget *principal, QWidget *ventana) : QObject(ventana), ventana(ventana) {
+        activar_luego.setSingleShot(true);
+        activar_luego.setInterval(150);
+        QObject::connect(&activar_luego, &QTimer::timeout, this, [this] { traer(true); });
+        principal->installEventFilter(this);
+        if (QWindow *nativa = principal->windowHandle()) nativa->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *, QEvent *evento) override {
+        switch (evento->type()) {
+        case QEvent::WindowActivate:
+            traer(false);
+            if (ventana->isVisible()) activar_luego.start();
+            break;
+        case QEvent::MouseButtonPress:
+            activar_luego.stop();
+            traer(false);
+            break;
+        case QEvent::MouseButtonRelease:
+            traer(true);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget *ventana;
+    QTimer activar_luego;
+
+    void traer(bool activar) {
+        if (!ventana->isVisible()) return;
+        QPointer<QWidget> destino = ventana;
+        // After the event at hand has been delivered in full.
+        QTimer::singleShot(0, ventana, [destino, activar] {
+            if (!destino || !destino->isVisible()) return;
+            destino->raise();
+            if (activar && QGuiApplication::mouseButtons() == Qt::NoButton)
+                destino->activateWindow();
+        });
+    }
+};
+
+} // namespace
+
+void mantener_delante(QWidget *principal, QWidget *ventana) {
+    new Delante(principal, ventana);
+}
+
+} // namespace kovlix

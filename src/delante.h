@@ -1,0 +1,14 @@
+// Keeps a window in front of another one.
+#pragma once
+
+class QWidget;
+
+namespace kovlix {
+
+// While `ventana` is shown, activating or clicking `principal` brings
+// `ventana` back to the front, so that it can never end up hidden behind
+// it. Clicks on `principal` still reach their widgets. Lasts as long as
+// `ventana` exists.
+void mantener_delante(QWidget *principal, QWidget *ventana);
+
+} // namespace kovlix

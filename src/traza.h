@@ -1,0 +1,74 @@
+// The diagnostic trace: lines written to a file descriptor (standard output)
+// without ever holding up the caller.
+//
+// The event loop must never wait for whoever reads the trace: a terminal
+// stopped with ctrl-S, a pipe that nobody reads or a reader that went away
+// would otherwise freeze or end the program. So the caller only puts the line
+// in a bounded queue and goes on; a thread of its own takes the lines out in
+// order and writes each whole line with write(2), going on after short writes
+// and EINTR. When the queue is full the line is dropped; when a write fails
+// (EPIPE, ENOSPC, EIO...) the line is dropped. Once a line can be written
+// again after drops, it is preceded by the line
+//     Se descartaron N lineas de la traza
+// ("Se descarto 1 linea de la traza" for one)
+// so that a reader knows where and how many lines are missing.
+//
+// SIGPIPE is blocked in the writer thread only and a pending one is taken
+// with sigtimedwait, so a broken pipe never ends the program while the rest
+// of the process (and every program it starts, such as the web browser's
+// launcher) keeps the default disposition. The thread only moves bytes: it
+// touches no widget and none of the program's state.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace kovlix {
+
+class EscritorDeTraza {
+public:
+    struct Limites {
+        std::size_t lineas = 1000;
+        std::size_t bytes = 64 * 1024;
+    };
+
+    // Writes to `descriptor`, which it does not own and never closes.
+    explicit EscritorDeTraza(int descriptor);
+    EscritorDeTraza(int descriptor, Limites limites);
+    // Stops as detener() with a short wait.
+    ~EscritorDeTraza();
+    EscritorDeTraza(const EscritorDeTraza &) = delete;
+    EscritorDeTraza &operator=(const EscritorDeTraza &) = delete;
+
+    // Queues one line (without its newline). Never blocks; returns false when
+    // the line was dropped because the queue is full or the writer stopped.
+    bool escribir(std::string_view linea);
+
+    // Lets the thread write what is queued and ends it, waiting at most
+    // `espera` for a reader that has stalled; past that the thread is left to
+    // end with the process. True when everything queued was handled and the
+    // thread has ended.
+    bool detener(std::chrono::milliseconds espera);
+
+    // Lines dropped so far, because the queue was full or a write failed.
+    std::size_t descartadas() const;
+    // Lines handled so far: written or dropped after a failed write.
+    std::size_t atendidas() const;
+
+private:
+    struct Estado;
+    std::shared_ptr<Estado> estado;
+};
+
+// The text of the line that reports `cuantas` dropped lines.
+std::string aviso_de_descarte(std::size_t cuantas);
+
+// The program's trace on standard output, started at its first line.
+EscritorDeTraza &traza_del_programa();
+// Stops the program's trace if it was started (see EscritorDeTraza::detener).
+void detener_traza_del_programa(std::chrono::milliseconds espera);
+
+} // namespace kovlix

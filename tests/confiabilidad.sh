@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# The real program in a hostile environment (run under con_xvfb.sh --wm):
+# standard descriptors closed at start, a trace that goes to a broken pipe,
+# to /dev/full, to a pipe that nobody reads or to a reader that stops for a
+# while; the error window behind the locked main window; pictures that are
+# FIFOs or far too large. Driven from outside with xdotool.
+# Usage: confiabilidad.sh PROGRAM IMAGES_DIR PNG_ENORME
+set -uo pipefail
+programa=$(realpath "$1")
+imagenes=$(realpath "$2")
+png_enorme=$(realpath "$3")
+temporal=$(mktemp -d)
+pid=""
+lector=""
+terminar() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$lector" ] && kill -CONT "$lector" 2>/dev/null && kill "$lector" 2>/dev/null
+    rm -rf "$temporal"
+}
+trap terminar EXIT
+
+# The stand-in browser launcher records its address and its signal state.
+mkdir "$temporal/bin" "$temporal/imagenes"
+cat >"$temporal/bin/xdg-open" <<'FALSO'
+#!/bin/sh
+grep -E '^Sig(Ign|Blk):' /proc/$$/status >>"$KOVLIX_REGISTRO.senales"
+printf '%s\n' "$*" >>"$KOVLIX_REGISTRO"
+FALSO
+chmod +x "$temporal/bin/xdg-open"
+export KOVLIX_REGISTRO="$temporal/abiertas.txt"
+cp "$imagenes"/zavirez.png "$imagenes"/banner1resize.gif "$imagenes"/banner2resize.gif \
+    "$imagenes"/rozedurar.ico "$temporal/imagenes/"
+
+pasadas=0
+fallidas=0
+comprobar() {
+    local nombre=$1
+    shift
+    if "$@"; then
+        pasadas=$((pasadas + 1))
+        echo "ok: $nombre"
+    else
+        fallidas=$((fallidas + 1))
+        echo "FAILED: $nombre"
+    fi
+}
+
+# Polls a command for up to 10 s.
+esperar() {
+    local i
+    for i in $(seq 200); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# arrancar 'REDIRECTIONS': starts the program from the picture folder with
+# these shell redirections and waits for its window.
+arrancar() {
+    : >"$KOVLIX_REGISTRO"
+    rm -f "$KOVLIX_REGISTRO.senales"
+    # shellcheck disable=SC2016
+    (cd "$temporal/imagenes" && eval 'exec env --default-signal=PIPE PATH="$temporal/bin:$PATH" "$programa" '"$1") &
+    pid=$!
+    ventana=$(timeout 20 xdotool search --sync --onlyvisible --name '^KOVLIX Calculadora$' | head -n 1)
+    [ -n "$ventana" ] || return 1
+    xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
+    local antes="" i
+    for i in $(seq 50); do
+        origen "$ventana"
+        [ "$antes" = "$X,$Y" ] && break
+        antes="$X,$Y"
+        sleep 0.1
+    done
+    X0=$X
+    Y0=$Y
+}
+
+origen() {
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+}
+
+visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+no_visible() { ! visible "$1"; }
+clic() { xdotool mousemove $((X0 + $1)) $((Y0 + $2)) click 1; }
+
+declare -A campo=([costokw]="655 40" [insumo]="655 70" [horas]="590 120" [minutos]="720 120"
+    [peso]="655 150" [piezas]="655 180")
+escribir() {
+    # shellcheck disable=SC2086
+    clic ${campo[$1]}
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 15 -- "$2"
+}
+# Fills the six fields; the last one is the number of pieces.
+llenar() {
+    escribir costokw "0,15"
+    escribir insumo "1800"
+    escribir horas "3"
+    escribir minutos "15"
+    escribir peso "42"
+    escribir piezas "$1"
+    sleep 0.3
+}
+calcular() { clic 655 216; }
+valida=("10.0" "no hago nada" "salio bien")
+
+# An invalid run maps the error window: proof that the program still runs
+# its event loop. Aceptar takes it away again.
+responde() {
+    llenar 0
+    calcular
+    error=$(timeout 10 xdotool search --sync --onlyvisible --name '^Error$' | head -n 1)
+    [ -n "$error" ] || return 1
+    origen "$error"
+    xdotool mousemove $((X + 156)) $((Y + 86)) click 1
+    esperar no_visible "$error"
+}
+
+termina_con() {
+    local estado
+    xdotool windowactivate --sync "$ventana" key Escape >/dev/null 2>&1
+    timeout 10 tail --pid="$pid" -f /dev/null
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+        wait "$pid"
+        pid=""
+        return 1
+    fi
+    wait "$pid"
+    estado=$?
+    pid=""
+    [ "$estado" = "$1" ]
+}
+
+# --- standard descriptors closed at start
+for cerrados in '<&-' '>&-' '2>&-' '<&- >&- 2>&-'; do
+    comprobar "with $cerrados the window maps" arrancar "$cerrados"
+    comprobar "  it answers a run" responde
+    comprobar "  Escape ends it with status 0" termina_con 0
+done
+
+# --- /dev/full
+comprobar "with /dev/full as output the window maps" arrancar '>/dev/full'
+llenar 10
+calcular
+comprobar "  it answers after failed writes" responde
+comprobar "  Escape ends it with status 0" termina_con 0
+
+# --- broken pipe: the reader takes one line and leaves
+mkfifo "$temporal/tubo"
+head -n 1 <"$temporal/tubo" >"$temporal/primera.txt" &
+comprobar "into a pipe to head -n 1 the window maps" arrancar ">$temporal/tubo"
+llenar 10
+calcular
+comprobar "  head got the first line" esperar test "$(cat "$temporal/primera.txt")" = "10.0"
+calcular
+calcular
+comprobar "  it answers after the reader left" responde
+comprobar "  Escape ends it with status 0, not by SIGPIPE" termina_con 0
+
+# --- a reader that keeps up sees each line while the window is open
+exec 7<>"$temporal/tubo" # opened for both ends, so no open waits
+comprobar "into a pipe read live the window maps" arrancar ">$temporal/tubo"
+llenar 10
+calcular
+leidas=()
+for _ in 1 2 3; do
+    IFS= read -r -t 10 -u 7 linea && leidas+=("$linea")
+done
+comprobar "  the lines of a run arrive while the window is open" \
+    test "${leidas[*]}" = "${valida[*]}"
+comprobar "  which is still open" visible "$ventana"
+comprobar "  Escape ends it with status 0" termina_con 0
+exec 7<&-
+
+# Runs `cuantas` valid runs by pressing space on the focused Calcular.
+muchas_corridas() {
+    llenar 10
+    calcular # Calcular has the focus from here
+    # Keys a few ms apart: a release and a press in the same millisecond
+    # count as the key's auto-repeat, which a button does not take.
+    xdotool key --delay 4 --repeat "$1" space
+}
+
+# --- a pipe that nobody reads
+rm -f "$temporal/tubo" && mkfifo "$temporal/tubo"
+exec 8<>"$temporal/tubo"
+comprobar "into a pipe that nobody reads the window maps" arrancar ">$temporal/tubo"
+muchas_corridas 3000
+comprobar "  it still answers once the pipe is full" responde
+comprobar "  Escape ends it with status 0" termina_con 0
+timeout 3 cat <&8 >"$temporal/sin_leer.txt"
+exec 8<&-
+comprobar "  the pipe had filled up" test "$(wc -c <"$temporal/sin_leer.txt")" -gt 60000
+comprobar "  with whole lines only" \
+    sh -c "! grep -vxE '10\.0|no hago nada|salio bien' '$temporal/sin_leer.txt'"
+
+# --- a reader that stops for a while and goes on
+rm -f "$temporal/tubo" && mkfifo "$temporal/tubo"
+cat <"$temporal/tubo" >"$temporal/leido.txt" &
+lector=$!
+comprobar "into a reader that stops the window maps" arrancar ">$temporal/tubo"
+kill -STOP "$lector"
+muchas_corridas 3000
+comprobar "  it still answers while the reader is stopped" responde
+kill -CONT "$lector"
+sleep 1
+escribir piezas 10
+calcular
+ultimas_son_validas() { test "$(tail -n 3 "$temporal/leido.txt" | tr '\n' '|')" = "10.0|no hago nada|salio bien|"; }
+comprobar "  once it reads again, the last run arrives" esperar ultimas_son_validas
+comprobar "  Escape ends it with status 0" termina_con 0
+wait "$lector"
+lector=""
+comprobar "  every line arrived whole" sh -c "! grep -vxE '10\.0|no hago nada|salio bien|0\.0|hola|dio error|Se ejecuto la funcion de error|Se descartaron [0-9]+ lineas de la traza|Se descarto 1 linea de la traza' '$temporal/leido.txt'"
+comprobar "  and the dropped lines were reported" grep -qE '^Se descartaron [0-9]+ lineas de la traza$' "$temporal/leido.txt"
+# 3002 valid runs of three lines and one invalid run of five.
+total() {
+    awk '/^Se descartaron/ { n += $3; next } /^Se descarto 1/ { n += 1; next } { n += 1 } END { print n }' "$temporal/leido.txt"
+}
+echo "  lines written or reported dropped: $(total)"
+comprobar "  written and reported add up to every line" test "$(total)" = $((3002 * 3 + 5))
+
+# --- the error window stays in front of the locked main window
+encima() {
+    local pila orden_error orden_ventana
+    pila=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //' | tr -d ' ' | tr ',' '\n')
+    orden_error=$(grep -nix "$(printf '0x%x' "$error")" <<<"$pila" | cut -d: -f1)
+    orden_ventana=$(grep -nix "$(printf '0x%x' "$ventana")" <<<"$pila" | cut -d: -f1)
+    [ -n "$orden_error" ] && [ -n "$orden_ventana" ] && [ "$orden_error" -gt "$orden_ventana" ]
+}
+# Above, and still so a moment later (once the window manager is done).
+sigue_encima() {
+    sleep 0.5
+    local i
+    for i in 1 2 3 4 5; do
+        encima || return 1
+        sleep 0.1
+    done
+}
+comprobar "the window maps for the stacking check" arrancar ">$temporal/traza.txt"
+llenar 0
+calcular
+error=$(timeout 10 xdotool search --sync --onlyvisible --name '^Error$' | head -n 1)
+comprobar "  the error window maps" test -n "$error"
+xdotool windowmove --sync "$error" $((X0 + 400)) $((Y0 + 100))
+clic 120 300 # the locked main window, beside the error window
+comprobar "  a click on the main window leaves the error window above it" sigue_encima
+xdotool windowactivate "$ventana"
+comprobar "  so does activating the main window" sigue_encima
+clic 115 140
+comprobar "  the logo still opens the page" esperar grep -qxF "https://kovlix.example/" "$KOVLIX_REGISTRO"
+comprobar "  and the error window is still above" sigue_encima
+comprobar "  the page was opened once" test "$(wc -l <"$KOVLIX_REGISTRO")" = 1
+# SIGPIPE (bit 13: 0x1000) is neither blocked nor ignored by the program,
+# whose trace thread alone keeps it blocked: the launcher does not inherit a
+# blocked SIGPIPE. (Qt 5's QProcess::startDetached, which starts the
+# launcher, sets it to ignored in the launcher itself; that is the toolkit's
+# doing and is not checked here.)
+sin_sigpipe() { # FILE FIELD...
+    local archivo=$1 campo mascara vistas
+    shift
+    for campo in "$@"; do
+        vistas=0
+        for mascara in $(sed -n "s/^$campo:\s*//p" "$archivo"); do
+            vistas=$((vistas + 1))
+            (((0x$mascara & 0x1000) == 0)) || { cat "$archivo"; return 1; }
+        done
+        [ "$vistas" -gt 0 ] || { echo "no $campo in $archivo"; cat "$archivo"; return 1; }
+    done
+}
+comprobar "  the launcher did not get SIGPIPE blocked" sin_sigpipe "$KOVLIX_REGISTRO.senales" SigBlk
+grep -E '^Sig(Ign|Blk):' "/proc/$pid/status" >"$temporal/programa.senales"
+comprobar "  the program neither blocks nor ignores SIGPIPE" \
+    sin_sigpipe "$temporal/programa.senales" SigBlk SigIgn
+origen "$error"
+xdotool mousemove $((X + 156)) $((Y + 86)) click 1
+comprobar "  Aceptar still unlocks" esperar no_visible "$error"
+comprobar "  Escape ends it with status 0" termina_con 0
+
+# --- pictures that are a FIFO and a huge PNG
+rm "$temporal/imagenes/banner2resize.gif" "$temporal/imagenes/zavirez.png"
+mkfifo "$temporal/imagenes/banner2resize.gif"
+"$png_enorme" "$temporal/imagenes/zavirez.png" 20000 20000
+comprobar "with a FIFO and a 20000 x 20000 picture the window maps" arrancar ">$temporal/traza.txt"
+sleep 6 # past the first banner tick, which reads both banner pictures
+comprobar "  it answers after the banner tick" responde
+memoria=$(sed -n 's/^VmHWM:\s*\([0-9]*\) kB/\1/p' "/proc/$pid/status")
+echo "  peak memory: $memoria kB"
+comprobar "  and its memory stayed small" test "$memoria" -lt 300000
+comprobar "  Escape ends it with status 0" termina_con 0
+
+echo "$pasadas passed, $fallidas failed"
+[ "$fallidas" -eq 0 ]

@@ -1,0 +1,43 @@
+// While the error window is shown, activating the locked main window hands
+// the activation back to the error window; once it is hidden, the main
+// window keeps it. Offscreen; the stacking order itself is checked in a real
+// X server (confiabilidad.sh).
+#include "ventana_de_prueba.h"
+
+#include <QtTest>
+
+class TestDelante : public QObject {
+    Q_OBJECT
+private slots:
+    void la_ventana_de_error_vuelve_al_frente() {
+        VentanaDePrueba v;
+        v.trust.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v.trust));
+        v.ui.btn_calcular->click(); // empty fields: an invalid run
+        QWidget *error = v.ui.Error.get();
+        QVERIFY(error && error->isVisible());
+
+        for (int vez = 0; vez < 3; ++vez) {
+            QApplication::setActiveWindow(&v.trust);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), error, 5000);
+        }
+
+        v.ui.clase_error->Boton_1->click(); // Aceptar
+        QVERIFY(!error->isVisible());
+        QApplication::setActiveWindow(&v.trust);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &v.trust, 5000);
+        QTest::qWait(300); // longer than the error window would wait to come back
+        QCOMPARE(QApplication::activeWindow(), &v.trust);
+
+        // A new invalid run replaces the error window; the new one is the
+        // one that comes back.
+        v.ui.btn_calcular->click();
+        QWidget *otra = v.ui.Error.get();
+        QVERIFY(otra != nullptr && otra->isVisible());
+        QApplication::setActiveWindow(&v.trust);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), otra, 5000);
+    }
+};
+
+QTEST_MAIN(TestDelante)
+#include "test_delante.moc"
