@@ -22,6 +22,9 @@
 #include <QUrl>
 
 #include <chrono>
+#include <string_view>
+
+#include <unistd.h>
 
 const char *const direccion_web = "https://kovlix.example/";
 
@@ -375,8 +378,23 @@ void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
     ui.guardar_clase(&ui);
 }
 
+namespace {
+// The toolkit's warnings go to standard error through a writer of their own,
+// as the trace does to standard output: a standard error that is a broken
+// pipe or a reader that stalls can then neither end nor freeze the program.
+void escribir_aviso(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje) {
+    // Never destroyed: warnings may come until the very end.
+    static kovlix::EscritorDeTraza *const avisos = new kovlix::EscritorDeTraza(STDERR_FILENO);
+    const QByteArray texto = qFormatLogMessage(tipo, contexto, mensaje).toLocal8Bit();
+    avisos->escribir(std::string_view(texto.constData(), static_cast<std::size_t>(texto.size())));
+    // The toolkit ends the program after a fatal message: let it out first.
+    if (tipo == QtFatalMsg) avisos->detener(std::chrono::seconds(1));
+}
+} // namespace
+
 int iniciar(int &argc, char **argv) {
     kovlix::abrir_descriptores_estandar();
+    qInstallMessageHandler(escribir_aviso);
     // On a high-density screen the fixed layout keeps its logical size.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     // The window never draws with OpenGL: drawn with the raster engine alone,

@@ -65,7 +65,7 @@ arrancar() {
     pid=$!
     ventana=$(timeout 20 xdotool search --sync --onlyvisible --name '^KOVLIX Calculadora$' | head -n 1)
     [ -n "$ventana" ] || return 1
-    xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
+    timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
     local antes="" i
     for i in $(seq 50); do
         origen "$ventana"
@@ -123,7 +123,7 @@ responde() {
 
 termina_con() {
     local estado
-    xdotool windowactivate --sync "$ventana" key Escape >/dev/null 2>&1
+    timeout 10 xdotool windowactivate --sync "$ventana" key Escape >/dev/null 2>&1
     timeout 10 tail --pid="$pid" -f /dev/null
     if kill -0 "$pid" 2>/dev/null; then
         kill "$pid"
@@ -143,6 +143,11 @@ for cerrados in '<&-' '>&-' '2>&-' '<&- >&- 2>&-'; do
     comprobar "  it answers a run" responde
     comprobar "  Escape ends it with status 0" termina_con 0
 done
+
+# --- the toolkit's warnings into a broken pipe: its reader has left at once
+comprobar "with standard error a broken pipe the window maps" arrancar '2> >(exit 0)'
+comprobar "  it answers a run" responde
+comprobar "  Escape ends it with status 0, not by SIGPIPE" termina_con 0
 
 # --- /dev/full
 comprobar "with /dev/full as output the window maps" arrancar '>/dev/full'
@@ -248,7 +253,7 @@ llenar 0
 calcular
 error=$(timeout 10 xdotool search --sync --onlyvisible --name '^Error$' | head -n 1)
 comprobar "  the error window maps" test -n "$error"
-xdotool windowmove --sync "$error" $((X0 + 400)) $((Y0 + 100))
+timeout 10 xdotool windowmove --sync "$error" $((X0 + 400)) $((Y0 + 100))
 clic 120 300 # the locked main window, beside the error window
 comprobar "  a click on the main window leaves the error window above it" sigue_encima
 xdotool windowactivate "$ventana"
