@@ -84,9 +84,11 @@ BENCHMARK_CAPTURE(calculo, digitos_al_limite,
                            t(std::string(limite, '5')), t(std::string(limite, '4'))})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(calculo, exponentes_al_limite,
-                  Entradas{t("1e" + std::string(limite - 2, '1')), t("1e" + std::string(limite - 2, '2')),
-                           t("0" + std::string(limite - 1, '0') ), t(std::string(limite - 1, '0') + "1"),
-                           t("1e" + std::string(limite - 2, '3')), t(std::string(limite - 1, '0') + "1")})
+                  Entradas{
+                      t("1e" + std::string(limite - 2, '1')),
+                      t("1e" + std::string(limite - 2, '2')), t("0" + std::string(limite - 1, '0')),
+                      t(std::string(limite - 1, '0') + "1"), t("1e" + std::string(limite - 2, '3')),
+                      t(std::string(limite - 1, '0') + "1")})
     ->Unit(benchmark::kMillisecond);
 } // namespace
 

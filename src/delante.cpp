@@ -40,11 +40,8 @@ public:
             activar_luego.stop();
             traer(false);
             break;
-        case QEvent::MouseButtonRelease:
-            traer(true);
-            break;
-        default:
-            break;
+        case QEvent::MouseButtonRelease: traer(true); break;
+        default: break;
         }
         return false;
     }
@@ -68,8 +65,6 @@ private:
 
 } // namespace
 
-void mantener_delante(QWidget *principal, QWidget *ventana) {
-    new Delante(principal, ventana);
-}
+void mantener_delante(QWidget *principal, QWidget *ventana) { new Delante(principal, ventana); }
 
 } // namespace kovlix

@@ -40,6 +40,8 @@ constexpr std::int64_t limite_exponente = 1'000'000'000;
 } // namespace
 
 bool es_espacio(char32_t c) {
+    // The White_Space list, as the Unicode data gives it.
+    // clang-format off
     switch (c) {
     case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
     case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
@@ -48,6 +50,7 @@ bool es_espacio(char32_t c) {
     default:
         return c >= 0x2000 && c <= 0x200A;
     }
+    // clang-format on
 }
 
 int valor_digito(char32_t c) {
@@ -61,8 +64,8 @@ int valor_digito(char32_t c) {
 Texto normalizar(const Texto &texto) {
     Texto resultado(texto);
     for (char32_t &c : resultado) {
-        bool se_queda = es_letra_ascii(c) || (c >= U'0' && c <= U'9') || c == U' ' || c == U'\n' ||
-                        c == U'.';
+        bool se_queda =
+            es_letra_ascii(c) || (c >= U'0' && c <= U'9') || c == U' ' || c == U'\n' || c == U'.';
         if (!se_queda) c = U'.';
     }
     return resultado;

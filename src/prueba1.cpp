@@ -103,8 +103,8 @@ public:
 
 QPushButton *boton_de_imagen(QWidget *padre, const char *nombre, QRect geometria,
                              const char *archivo, QSize tamano) {
-    auto *boton = crear<QPushButton>(padre, nombre, geometria.x(), geometria.y(),
-                                     geometria.width(), geometria.height());
+    auto *boton = crear<QPushButton>(padre, nombre, geometria.x(), geometria.y(), geometria.width(),
+                                     geometria.height());
     boton->setStyleSheet(QStringLiteral("background: rgb(255, 255, 255, 0);"));
     // The toolkit does not take that colour (it has no alpha in rgb()), and
     // the style would draw a white bevelled panel; a flat button draws
@@ -185,10 +185,10 @@ void Ui_trust::setupUi(QDialog *trust) {
     label_5 = etiqueta(trust, "label_5", 230, 170, 291, 21);
     label_6 = etiqueta(trust, "label_6", 320, 250, 161, 21);
     label_7 = etiqueta(trust, "label_7", 330, 280, 151, 21);
-    boton_con_link = boton_de_imagen(trust, "boton_con_link", {20, 30, 191, 221}, "zavirez.png",
-                                     {250, 250});
-    boton_con_link_2 = boton_de_imagen(trust, "boton_con_link_2", {-2, 340, 800, 70}, banner_1,
-                                       {817, 150});
+    boton_con_link =
+        boton_de_imagen(trust, "boton_con_link", {20, 30, 191, 221}, "zavirez.png", {250, 250});
+    boton_con_link_2 =
+        boton_de_imagen(trust, "boton_con_link_2", {-2, 340, 800, 70}, banner_1, {817, 150});
     label_9 = etiqueta(trust, "label_9", 560, 90, 51, 21);
     label_10 = etiqueta(trust, "label_10", 690, 90, 61, 21);
     label_11 = etiqueta(trust, "label_11", 650, 110, 16, 21);
@@ -245,7 +245,8 @@ void Ui_trust::retranslateUi(QDialog *trust) {
         QCoreApplication::translate("trust", "Ingrese la cantidad de tiempo de impresión"));
     label_4->setText(
         QCoreApplication::translate("trust", "Ingrese el peso final de la pieza en gramos"));
-    label_5->setText(QCoreApplication::translate("trust", "Ingrese la cantidad de piezas producidas"));
+    label_5->setText(
+        QCoreApplication::translate("trust", "Ingrese la cantidad de piezas producidas"));
     label_6->setText(QCoreApplication::translate("trust", "Costo total de la pieza:"));
     label_7->setText(QCoreApplication::translate("trust", "Precio final sugerido:"));
     label_9->setText(QCoreApplication::translate("trust", "Horas"));
@@ -278,9 +279,10 @@ void Ui_trust::actualizar_valor() {
 
 void Ui_trust::calcular() {
     temporal1 = false;
-    kovlix::Entradas entradas{a_texto(txtbox_costokw->text()), a_texto(txtbox_costo_insumo->text()),
-                              a_texto(txtbox_horas->text()),   a_texto(txtbox_minutos->text()),
-                              a_texto(txtbox_peso->text()),    a_texto(txtbox_cantidad_piezas->text())};
+    kovlix::Entradas entradas{
+        a_texto(txtbox_costokw->text()), a_texto(txtbox_costo_insumo->text()),
+        a_texto(txtbox_horas->text()),   a_texto(txtbox_minutos->text()),
+        a_texto(txtbox_peso->text()),    a_texto(txtbox_cantidad_piezas->text())};
     kovlix::Resultado resultado = kovlix::calcular_precio(entradas);
     for (const std::string &linea : resultado.traza) traza(linea);
     temporal1 = !resultado.valido;

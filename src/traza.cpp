@@ -32,8 +32,7 @@ void tomar_sigpipe() {
     sigemptyset(&senales);
     sigaddset(&senales, SIGPIPE);
     const timespec sin_espera{0, 0};
-    while (sigtimedwait(&senales, nullptr, &sin_espera) == SIGPIPE) {
-    }
+    while (sigtimedwait(&senales, nullptr, &sin_espera) == SIGPIPE) {}
 }
 
 // Writes all of `texto`; false when the descriptor refuses it.
@@ -150,9 +149,7 @@ EscritorDeTraza::EscritorDeTraza(int descriptor, Limites limites)
     pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
 }
 
-EscritorDeTraza::~EscritorDeTraza() {
-    detener(std::chrono::milliseconds(500));
-}
+EscritorDeTraza::~EscritorDeTraza() { detener(std::chrono::milliseconds(500)); }
 
 bool EscritorDeTraza::escribir(std::string_view linea) {
     std::string texto;
@@ -190,13 +187,9 @@ bool EscritorDeTraza::detener(std::chrono::milliseconds espera) {
     return fin;
 }
 
-std::size_t EscritorDeTraza::descartadas() const {
-    return estado->descartadas;
-}
+std::size_t EscritorDeTraza::descartadas() const { return estado->descartadas; }
 
-std::size_t EscritorDeTraza::atendidas() const {
-    return estado->atendidas;
-}
+std::size_t EscritorDeTraza::atendidas() const { return estado->atendidas; }
 
 std::string aviso_de_descarte(std::size_t cuantas) {
     char numero[24];

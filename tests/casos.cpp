@@ -75,7 +75,8 @@ std::string ejecutar(VentanaDePrueba &v, const std::string &linea) {
         return error(QStringLiteral("se esperaba un arreglo de seis textos"));
     QStringList campos;
     for (const QJsonValue &valor : arreglo) {
-        if (!valor.isString()) return error(QStringLiteral("se esperaba un arreglo de seis textos"));
+        if (!valor.isString())
+            return error(QStringLiteral("se esperaba un arreglo de seis textos"));
         campos << valor.toString();
     }
 

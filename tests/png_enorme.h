@@ -13,8 +13,7 @@
 namespace png_enorme {
 
 inline void poner_32(std::string &s, std::uint32_t v) {
-    for (int i = 3; i >= 0; --i)
-        s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
 inline void trozo(std::string &png, const char *tipo, const std::string &datos) {

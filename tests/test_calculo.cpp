@@ -141,14 +141,22 @@ void TestCalculo::recargo_por_cantidad_data() {
     QTest::addColumn<QString>("piezas");
     QTest::addColumn<QString>("precio");
     // Cost 65 and a time charge of 60: price = 65 + 65 x (202 - 2q) / 100 + 130 + 60.
-    QTest::newRow("1 piece, 200 %") << "1" << "385.0";
-    QTest::newRow("2 pieces, 198 %") << "2" << "383.7";
-    QTest::newRow("50 pieces, 102 %") << "50" << "321.3";
-    QTest::newRow("51 pieces, 100 %") << "51" << "320.0";
-    QTest::newRow("99 pieces, 4 %") << "99" << "257.6";
-    QTest::newRow("100 pieces, 2 %") << "100" << "256.3";
-    QTest::newRow("101 pieces, flat 1") << "101" << "256.0";
-    QTest::newRow("leading zeros") << "0000000000000000000000000000007" << "377.2";
+    QTest::newRow("1 piece, 200 %") << "1"
+                                    << "385.0";
+    QTest::newRow("2 pieces, 198 %") << "2"
+                                     << "383.7";
+    QTest::newRow("50 pieces, 102 %") << "50"
+                                      << "321.3";
+    QTest::newRow("51 pieces, 100 %") << "51"
+                                      << "320.0";
+    QTest::newRow("99 pieces, 4 %") << "99"
+                                    << "257.6";
+    QTest::newRow("100 pieces, 2 %") << "100"
+                                     << "256.3";
+    QTest::newRow("101 pieces, flat 1") << "101"
+                                        << "256.0";
+    QTest::newRow("leading zeros") << "0000000000000000000000000000007"
+                                   << "377.2";
 }
 
 void TestCalculo::recargo_por_cantidad() {
@@ -162,19 +170,17 @@ void TestCalculo::recargo_por_cantidad() {
 void TestCalculo::campos_al_limite_de_longitud() {
     // A field holds up to 32767 characters; every field at once at the limit.
     const int limite = 32767;
-    Resultado r = calcular_precio(entradas({"1e" + QString(limite - 3, '0') + "1",
-                                            "0." + QString(limite - 3, '0') + "9",
-                                            QString(limite - 1, '0') + "2",
-                                            QString(limite - 2, '0') + "30",
-                                            "0." + QString(limite - 9, '0') + "5e32760",
-                                            QString(limite - 1, '0') + "1"}));
+    Resultado r = calcular_precio(
+        entradas({"1e" + QString(limite - 3, '0') + "1", "0." + QString(limite - 3, '0') + "9",
+                  QString(limite - 1, '0') + "2", QString(limite - 2, '0') + "30",
+                  "0." + QString(limite - 9, '0') + "5e32760", QString(limite - 1, '0') + "1"}));
     QCOMPARE(traza_de(r), valida);
     QCOMPARE(QString::fromStdString(r.costo_pieza), "20.0");
     QCOMPARE(QString::fromStdString(r.costo_sugerido), "160.0");
 
-    Resultado grande = calcular_precio(entradas({QString(limite, '9'), QString(limite, '9'),
-                                                 QString(limite, '9'), QString(limite, '9'),
-                                                 QString(limite, '9'), QString(limite, '9')}));
+    Resultado grande = calcular_precio(
+        entradas({QString(limite, '9'), QString(limite, '9'), QString(limite, '9'),
+                  QString(limite, '9'), QString(limite, '9'), QString(limite, '9')}));
     QVERIFY(!grande.valido);
     QCOMPARE(traza_de(grande), (QStringList{"inf", "dio error"}));
 }

@@ -14,7 +14,8 @@ QString ruta(const char *nombre) { return QStringLiteral(KOVLIX_IMAGENES "/") + 
 
 std::uint32_t le32(const QByteArray &b, int i) {
     return std::uint32_t(std::uint8_t(b[i])) | std::uint32_t(std::uint8_t(b[i + 1])) << 8 |
-           std::uint32_t(std::uint8_t(b[i + 2])) << 16 | std::uint32_t(std::uint8_t(b[i + 3])) << 24;
+           std::uint32_t(std::uint8_t(b[i + 2])) << 16 |
+           std::uint32_t(std::uint8_t(b[i + 3])) << 24;
 }
 std::uint16_t le16(const QByteArray &b, int i) {
     return std::uint16_t(std::uint8_t(b[i]) | std::uint8_t(b[i + 1]) << 8);
@@ -34,10 +35,10 @@ private slots:
         QTest::addColumn<QByteArray>("formato");
         QTest::addColumn<QSize>("tamano");
         QTest::newRow("logo") << ruta("zavirez.png") << QByteArray("png") << QSize(190, 220);
-        QTest::newRow("first banner") << ruta("banner1resize.gif") << QByteArray("gif")
-                                      << QSize(817, 150);
-        QTest::newRow("second banner") << ruta("banner2resize.gif") << QByteArray("gif")
-                                       << QSize(817, 150);
+        QTest::newRow("first banner")
+            << ruta("banner1resize.gif") << QByteArray("gif") << QSize(817, 150);
+        QTest::newRow("second banner")
+            << ruta("banner2resize.gif") << QByteArray("gif") << QSize(817, 150);
         QTest::newRow("desktop icon, large for the icon theme")
             << ruta("kovlix-calculadora.png") << QByteArray("png") << QSize(256, 256);
     }
@@ -84,8 +85,9 @@ private slots:
             const std::uint32_t largo = le32(ico, e + 8), desde = le32(ico, e + 12);
             QVERIFY(desde + largo <= std::uint32_t(ico.size()));
             const QByteArray datos = ico.mid(int(desde), int(largo));
-            QVERIFY2(!datos.startsWith("\x89PNG"), qPrintable(QString("%1 px is PNG-coded").arg(ancho)));
-            QCOMPARE(le32(datos, 0), std::uint32_t(40)); // BITMAPINFOHEADER
+            QVERIFY2(!datos.startsWith("\x89PNG"),
+                     qPrintable(QString("%1 px is PNG-coded").arg(ancho)));
+            QCOMPARE(le32(datos, 0), std::uint32_t(40));  // BITMAPINFOHEADER
             QCOMPARE(le16(datos, 14), std::uint16_t(32)); // with an alpha channel
         }
         QCOMPARE(del_directorio, (QList<int>{64, 48, 32, 24, 16}));

@@ -24,7 +24,10 @@
 namespace {
 // What a button's icon draws at its icon size.
 QImage dibujo(const QPushButton *boton) {
-    return boton->icon().pixmap(boton->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return boton->icon()
+        .pixmap(boton->iconSize())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage archivo(const QString &nombre) {
@@ -150,7 +153,8 @@ private slots:
             v.ui.cambio_banner();
             QVERIFY(v.ui.boton_con_link->icon().isNull());
             QVERIFY(v.ui.boton_con_link_2->icon().isNull());
-            QVERIFY(v.trust.windowIcon().isNull() || v.trust.windowIcon().availableSizes().isEmpty());
+            QVERIFY(v.trust.windowIcon().isNull() ||
+                    v.trust.windowIcon().availableSizes().isEmpty());
             QSignalSpy logo(v.ui.boton_con_link, &QPushButton::clicked);
             QSignalSpy banner(v.ui.boton_con_link_2, &QPushButton::clicked);
             v.trust.show();
@@ -165,8 +169,8 @@ private slots:
             QCOMPARE(banner.count(), 1);
         }
         qInstallMessageHandler(anterior);
-        const QStringList sobre_imagenes = avisos.filter(QRegularExpression("png|gif|ico|image|imag",
-                                                         QRegularExpression::CaseInsensitiveOption));
+        const QStringList sobre_imagenes = avisos.filter(QRegularExpression(
+            "png|gif|ico|image|imag", QRegularExpression::CaseInsensitiveOption));
         QVERIFY2(sobre_imagenes.isEmpty(), qPrintable(sobre_imagenes.join('\n')));
     }
 

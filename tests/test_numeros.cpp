@@ -5,8 +5,8 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <limits>
@@ -89,18 +89,29 @@ void TestNumeros::espacios_y_digitos() {
 void TestNumeros::normalizacion_data() {
     QTest::addColumn<QString>("entrada");
     QTest::addColumn<QString>("esperado");
-    QTest::newRow("decimal comma") << "0,15" << "0.15";
-    QTest::newRow("minus sign") << "-5" << ".5";
-    QTest::newRow("currency before") << "$10" << ".10";
-    QTest::newRow("currency after") << "10$" << "10.";
-    QTest::newRow("accented letter") << "10é" << "10.";
-    QTest::newRow("letters digits space newline period kept") << "Ab 9.z\nE" << "Ab 9.z\nE";
-    QTest::newRow("tab and carriage return") << "1\t2\r" << "1.2.";
-    QTest::newRow("underscore") << "1_000" << "1.000";
+    QTest::newRow("decimal comma") << "0,15"
+                                   << "0.15";
+    QTest::newRow("minus sign") << "-5"
+                                << ".5";
+    QTest::newRow("currency before") << "$10"
+                                     << ".10";
+    QTest::newRow("currency after") << "10$"
+                                    << "10.";
+    QTest::newRow("accented letter") << "10é"
+                                     << "10.";
+    QTest::newRow("letters digits space newline period kept") << "Ab 9.z\nE"
+                                                              << "Ab 9.z\nE";
+    QTest::newRow("tab and carriage return") << "1\t2\r"
+                                             << "1.2.";
+    QTest::newRow("underscore") << "1_000"
+                                << "1.000";
     QTest::newRow("full-width digit") << u(0xFF15) << ".";
-    QTest::newRow("no-break space") << u(0xA0) + "5" << ".5";
-    QTest::newRow("outside the BMP is one character") << "1" + u(0x1F600) + "2" << "1.2";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("no-break space") << u(0xA0) + "5"
+                                    << ".5";
+    QTest::newRow("outside the BMP is one character") << "1" + u(0x1F600) + "2"
+                                                      << "1.2";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestNumeros::normalizacion() {
@@ -145,16 +156,15 @@ void TestNumeros::decimal_data() {
     QTest::newRow("smallest subnormal") << "4.9406564584124654e-324" << 5e-324;
     QTest::newRow("above half the smallest subnormal") << "2.4703282292062328e-324" << 5e-324;
     QTest::newRow("tie rounds to even") << "9007199254740993" << 9007199254740992.0;
-    QTest::newRow("just above tie rounds up") << "9007199254740993.000000000000000001"
-                                              << 9007199254740994.0;
+    QTest::newRow("just above tie rounds up")
+        << "9007199254740993.000000000000000001" << 9007199254740994.0;
     QTest::newRow("huge exponent") << "1e99999999999999999999999999" << inf;
     QTest::newRow("huge negative exponent") << "1e-99999999999999999999999999" << 0.0;
     QTest::newRow("zero with huge exponent") << "0e99999999999999999999" << 0.0;
     QTest::newRow("many leading zeros in exponent") << "1e" + QString(30000, '0') + "2" << 100.0;
     QTest::newRow("many fraction zeros") << "0." + QString(32000, '0') + "1e32001" << 1.0;
     QTest::newRow("long mantissa") << QString(32767, '9') << inf;
-    QTest::newRow("long mantissa scaled back")
-        << "1" + QString(400, '0') + "e-400" << 1.0;
+    QTest::newRow("long mantissa scaled back") << "1" + QString(400, '0') + "e-400" << 1.0;
 }
 
 void TestNumeros::decimal() {
@@ -215,8 +225,8 @@ void TestNumeros::entero_data() {
     QTest::newRow("negative") << "-3" << true << "-3";
     QTest::newRow("plus") << "+4" << true << "4";
     QTest::newRow("spaces") << u(0x2003) + " 12\t" << true << "12";
-    QTest::newRow("beyond 64 bits") << "123456789012345678901234567890" << true
-                                    << "123456789012345678901234567890";
+    QTest::newRow("beyond 64 bits")
+        << "123456789012345678901234567890" << true << "123456789012345678901234567890";
     QTest::newRow("full-width five") << u(0xFF15) << true << "5";
     QTest::newRow("thai digits") << u(0x0E51) + u(0x0E50) << true << "10";
     QTest::newRow("empty") << "" << false << "";
@@ -364,8 +374,7 @@ void TestNumeros::redondeo_contra_racional_exacto() {
         double x = std::ldexp(azar.generateDouble(), static_cast<int>(azar.bounded(-20, 58)));
         if (i % 3 == 0) x = static_cast<double>(azar.bounded(1, 2000000)) / 8.0;
         if (i % 2) x = -x;
-        QVERIFY2(bits(redondear_centesimos(x)) == bits(referencia(x)),
-                 formato_numero(x).c_str());
+        QVERIFY2(bits(redondear_centesimos(x)) == bits(referencia(x)), formato_numero(x).c_str());
     }
 }
 

@@ -84,8 +84,10 @@ private slots:
                  QByteArray("opengl=1"));
         QCOMPARE(cuadro(QStringLiteral("raster"), QStringLiteral("raster.png")),
                  QByteArray("opengl=0"));
-        const QImage con = QImage(carpeta.filePath("opengl.png")).convertToFormat(QImage::Format_RGB32);
-        const QImage sin = QImage(carpeta.filePath("raster.png")).convertToFormat(QImage::Format_RGB32);
+        const QImage con =
+            QImage(carpeta.filePath("opengl.png")).convertToFormat(QImage::Format_RGB32);
+        const QImage sin =
+            QImage(carpeta.filePath("raster.png")).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(con.size(), QSize(795, 407));
         QCOMPARE(sin.size(), con.size());
         // The frame shows the window, not an empty surface: the logo's

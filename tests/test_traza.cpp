@@ -116,8 +116,7 @@ bool encolar_sin_bloquear(EscritorDeTraza &escritor, std::size_t desde, std::siz
                           std::size_t *aceptadas = nullptr) {
     auto tarea = std::async(std::launch::async, [&] {
         std::size_t si = 0;
-        for (std::size_t i = desde; i < desde + cuantas; ++i)
-            si += escritor.escribir(numerada(i));
+        for (std::size_t i = desde; i < desde + cuantas; ++i) si += escritor.escribir(numerada(i));
         return si;
     });
     if (tarea.wait_for(std::chrono::seconds(60)) != std::future_status::ready) return false;
@@ -246,8 +245,7 @@ private slots:
         }
         QVERIFY(destino >= 0);
         EscritorDeTraza escritor(destino);
-        for (std::size_t i = 0; i < 100; ++i)
-            escritor.escribir(numerada(i));
+        for (std::size_t i = 0; i < 100; ++i) escritor.escribir(numerada(i));
         QTRY_COMPARE_WITH_TIMEOUT(escritor.atendidas(), std::size_t(100), 10000);
         QCOMPARE(escritor.descartadas(), std::size_t(100));
         sigset_t pendientes;

@@ -38,7 +38,7 @@ QWidgetList ventanas_de_error() {
 }
 
 QWidgetList campos_y_calcular(const Ui_trust &ui) {
-    return {ui.txtbox_costokw, ui.txtbox_costo_insumo, ui.txtbox_horas,         ui.txtbox_minutos,
+    return {ui.txtbox_costokw, ui.txtbox_costo_insumo,    ui.txtbox_horas, ui.txtbox_minutos,
             ui.txtbox_peso,    ui.txtbox_cantidad_piezas, ui.btn_calcular};
 }
 
@@ -182,13 +182,16 @@ private slots:
     void campos_con_nombre_accesible_data() {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("nombre");
-        QTest::newRow("energy") << "txtbox_costokw" << "Ingrese el costo energético en Kw/h";
-        QTest::newRow("material") << "txtbox_costo_insumo" << "Ingrese el costo del insumo por Kg";
+        QTest::newRow("energy") << "txtbox_costokw"
+                                << "Ingrese el costo energético en Kw/h";
+        QTest::newRow("material") << "txtbox_costo_insumo"
+                                  << "Ingrese el costo del insumo por Kg";
         QTest::newRow("hours") << "txtbox_horas"
                                << "Ingrese la cantidad de tiempo de impresión (Horas)";
         QTest::newRow("minutes") << "txtbox_minutos"
                                  << "Ingrese la cantidad de tiempo de impresión (Minutos)";
-        QTest::newRow("weight") << "txtbox_peso" << "Ingrese el peso final de la pieza en gramos";
+        QTest::newRow("weight") << "txtbox_peso"
+                                << "Ingrese el peso final de la pieza en gramos";
         QTest::newRow("pieces") << "txtbox_cantidad_piezas"
                                 << "Ingrese la cantidad de piezas producidas";
     }
@@ -225,11 +228,10 @@ private slots:
         mostrar_activa(&v->trust);
         // Focus starts on the first focusable widget, the logo.
         QCOMPARE(QApplication::focusWidget(), v->ui.boton_con_link);
-        QWidgetList esperado = {v->ui.boton_con_link_2,     v->ui.btn_calcular,
-                                v->ui.txtbox_costokw,       v->ui.txtbox_costo_insumo,
-                                v->ui.txtbox_horas,         v->ui.txtbox_minutos,
-                                v->ui.txtbox_peso,          v->ui.txtbox_cantidad_piezas,
-                                v->ui.boton_con_link};
+        QWidgetList esperado = {
+            v->ui.boton_con_link_2,    v->ui.btn_calcular,           v->ui.txtbox_costokw,
+            v->ui.txtbox_costo_insumo, v->ui.txtbox_horas,           v->ui.txtbox_minutos,
+            v->ui.txtbox_peso,         v->ui.txtbox_cantidad_piezas, v->ui.boton_con_link};
         for (QWidget *siguiente : esperado) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), siguiente);
@@ -567,8 +569,7 @@ private slots:
         ver("after Aceptar");
         // The focus is on the first marked field, its text selected.
         int primero = 0;
-        while (marcas[primero].isEmpty())
-            ++primero;
+        while (marcas[primero].isEmpty()) ++primero;
         QLineEdit *campo = v->campos()[primero];
         QVERIFY(QTest::qWaitForWindowActive(&v->trust));
         QCOMPARE(QApplication::focusWidget(), campo);
@@ -615,8 +616,7 @@ private slots:
         v->ui.txtbox_costo_insumo->setText("900");
         QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
         QCOMPARE(v->traza.last(), QStringLiteral("salio bien"));
-        for (QLineEdit *campo : v->campos())
-            QCOMPARE(marca(campo, &v->trust), QString());
+        for (QLineEdit *campo : v->campos()) QCOMPARE(marca(campo, &v->trust), QString());
     }
 
     void al_aceptar_el_foco_va_al_primer_campo_marcado_data() {
@@ -708,8 +708,7 @@ private slots:
         arrastrar(costo, {0, 10}, {200, 10});
         QCOMPARE(costo->selectedText(), QStringLiteral("65.0"));
         // The refresh rewrites the same text every tick; the selection stays.
-        for (int i = 0; i < 5; ++i)
-            QVERIFY(tic.wait(1000));
+        for (int i = 0; i < 5; ++i) QVERIFY(tic.wait(1000));
         QCOMPARE(costo->selectedText(), QStringLiteral("65.0"));
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(costo, Qt::Key_C, Qt::ControlModifier);

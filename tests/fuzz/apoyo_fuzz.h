@@ -9,9 +9,9 @@
 #include <cstdlib>
 
 inline kovlix::Texto texto_de_bytes(const std::uint8_t *datos, std::size_t tamano) {
-    static const char32_t especiales[] = {0x00A0, 0x2003, 0x3000, 0x0085, 0x200B, 0x0660,
-                                          0x0669, 0xFF15, 0x1D7CE, 0x00B2, 0x00E9, 0x1F600,
-                                          0xD800, 0x10FFFF, 0x2460, 0x0E50};
+    static const char32_t especiales[] = {0x00A0, 0x2003,   0x3000,  0x0085, 0x200B, 0x0660,
+                                          0x0669, 0xFF15,   0x1D7CE, 0x00B2, 0x00E9, 0x1F600,
+                                          0xD800, 0x10FFFF, 0x2460,  0x0E50};
     kovlix::Texto texto;
     for (std::size_t i = 0; i < tamano; ++i) {
         std::uint8_t b = datos[i];

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *datos, std::size_t tam
             inicio = i + 1;
         }
     }
-    kovlix::Resultado r = kovlix::calcular_precio(
-        {campos[0], campos[1], campos[2], campos[3], campos[4], campos[5]});
+    kovlix::Resultado r =
+        kovlix::calcular_precio({campos[0], campos[1], campos[2], campos[3], campos[4], campos[5]});
     EXIGIR(!r.traza.empty());
     EXIGIR(r.traza.back() == (r.valido ? "salio bien" : "dio error"));
     if (r.valido) {

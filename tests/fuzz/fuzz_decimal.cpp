@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *datos, std::size_t tam
     kovlix::leer_decimal(kovlix::normalizar(texto));
     if (!leido) return 0;
     std::string escrito = kovlix::formato_numero(*leido);
-    std::optional<double> otra_vez = kovlix::leer_decimal(kovlix::Texto(escrito.begin(), escrito.end()));
+    std::optional<double> otra_vez =
+        kovlix::leer_decimal(kovlix::Texto(escrito.begin(), escrito.end()));
     EXIGIR(otra_vez.has_value());
     if (std::isnan(*leido))
         EXIGIR(std::isnan(*otra_vez));

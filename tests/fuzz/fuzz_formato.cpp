@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *datos, std::size_t tam
     double x;
     std::memcpy(&x, datos, sizeof x);
     std::string escrito = kovlix::formato_numero(x);
-    std::optional<double> leido = kovlix::leer_decimal(kovlix::Texto(escrito.begin(), escrito.end()));
+    std::optional<double> leido =
+        kovlix::leer_decimal(kovlix::Texto(escrito.begin(), escrito.end()));
     EXIGIR(leido.has_value());
     if (std::isnan(x)) {
         EXIGIR(escrito == "nan");
