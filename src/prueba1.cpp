@@ -147,7 +147,8 @@ void desmarcar(QLineEdit *campo) {
 // What each field expects, in the order of Ui_trust::campos().
 std::array<QString, 6> motivos(bool tiempo_total) {
     auto tr = [](const char *texto) { return QCoreApplication::translate("trust", texto); };
-    QString tiempo = tr("Horas y minutos juntos no pueden dar un tiempo de cero ni tan grande");
+    QString tiempo =
+        tr("Horas y minutos juntos deben dar un tiempo distinto de cero y no demasiado grande");
     return {tr("Se espera un número, por ejemplo 0,15"),
             tr("Se espera un número, por ejemplo 1800"),
             tiempo_total ? tiempo : tr("Se espera un número entero de horas, por ejemplo 2"),

@@ -77,7 +77,7 @@ const QString motivo_material = "Se espera un número, por ejemplo 1800";
 const QString motivo_horas = "Se espera un número entero de horas, por ejemplo 2";
 const QString motivo_minutos = "Se espera un número entero de minutos, por ejemplo 30";
 const QString motivo_tiempo =
-    "Horas y minutos juntos no pueden dar un tiempo de cero ni tan grande";
+    "Horas y minutos juntos deben dar un tiempo distinto de cero y no demasiado grande";
 const QString motivo_peso = "Se espera un número de gramos, por ejemplo 42";
 const QString motivo_piezas = "Se espera un número entero de piezas, 1 o más";
 } // namespace
