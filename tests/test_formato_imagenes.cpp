@@ -36,9 +36,9 @@ private slots:
         QTest::addColumn<QSize>("tamano");
         QTest::newRow("logo") << ruta("zavirez.png") << QByteArray("png") << QSize(190, 220);
         QTest::newRow("first banner")
-            << ruta("banner1resize.gif") << QByteArray("gif") << QSize(817, 150);
+            << ruta("banner1resize.gif") << QByteArray("gif") << QSize(800, 70);
         QTest::newRow("second banner")
-            << ruta("banner2resize.gif") << QByteArray("gif") << QSize(817, 150);
+            << ruta("banner2resize.gif") << QByteArray("gif") << QSize(800, 70);
         QTest::newRow("desktop icon, large for the icon theme")
             << ruta("kovlix-calculadora.png") << QByteArray("png") << QSize(256, 256);
     }

@@ -51,9 +51,12 @@ convert -size 190x220 xc:none \
 # to premultiplied form before it is drawn, on a pool of threads.
 convert "$temporal/logo.png" -depth 8 rgba:- | python3 ../tools/paleta_png.py 190 220 zavirez.png
 
-# Banners, 817x150, visibly different. The 800x70 banner button shows the
-# middle band (rows 40 to 110), so everything is drawn there: dark with the
-# motif on the left, and light with it on the right.
+# Banners, drawn at 817x150, visibly different: dark with the motif on the
+# left, and light with it on the right. The 800x70 banner button, which
+# centres its picture, shows only the band at columns 8 to 807 and rows 40
+# to 109 of such a picture; the files keep just that band (cut from the
+# finished GIF, so that its colours stay), so the window shows the same
+# pixels and reads less than half as many at every tick.
 dibujo=()
 motivo 40 42 0.66 "$naranja"
 convert -size 817x150 "xc:$azul" \
@@ -61,7 +64,8 @@ convert -size 817x150 "xc:$azul" \
     -fill white -font "$fuente" -pointsize 44 -annotate +120+94 KOVLIX \
     -fill "$naranja" -font "$fuente_normal" -pointsize 24 \
     -annotate +335+90 'Piezas impresas en 3D a tu medida' \
-    -strip banner1resize.gif
+    -strip "$temporal/banner1.gif"
+convert "$temporal/banner1.gif" -crop 800x70+8+40 +repage -strip banner1resize.gif
 dibujo=()
 motivo 710 42 0.66 "$azul"
 convert -size 817x150 "xc:$naranja" \
@@ -69,7 +73,8 @@ convert -size 817x150 "xc:$naranja" \
     -fill "$azul" -font "$fuente" -pointsize 44 -annotate +40+94 KOVLIX \
     -fill white -font "$fuente_normal" -pointsize 24 \
     -annotate +255+90 'Calculá el precio de cada impresión' \
-    -strip banner2resize.gif
+    -strip "$temporal/banner2.gif"
+convert "$temporal/banner2.gif" -crop 800x70+8+40 +repage -strip banner2resize.gif
 
 # Icon: the motif alone, drawn at 256 px.
 dibujo=()
