@@ -9,6 +9,8 @@ set -uo pipefail
 programa=$(realpath "$1")
 imagenes=$(realpath "$2")
 png_enorme=$(realpath "$3")
+# shellcheck source=tests/ventana_real.sh
+. "$(dirname "$0")/ventana_real.sh"
 temporal=$(mktemp -d)
 pid=""
 lector=""
@@ -45,16 +47,6 @@ comprobar() {
     fi
 }
 
-# Polls a command for up to 10 s.
-esperar() {
-    local i
-    for i in $(seq 200); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
 # arrancar 'REDIRECTIONS': starts the program from the picture folder with
 # these shell redirections and waits for its window.
 arrancar() {
@@ -63,39 +55,9 @@ arrancar() {
     # shellcheck disable=SC2016
     (cd "$temporal/imagenes" && eval 'exec env --default-signal=PIPE PATH="$temporal/bin:$PATH" "$programa" '"$1") &
     pid=$!
-    ventana=$(timeout 20 xdotool search --sync --onlyvisible --name '^KOVLIX Calculadora$' | head -n 1)
-    [ -n "$ventana" ] || return 1
-    timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
-    local antes="" i
-    for i in $(seq 50); do
-        origen "$ventana"
-        [ "$antes" = "$X,$Y" ] && break
-        antes="$X,$Y"
-        sleep 0.1
-    done
-    X0=$X
-    Y0=$Y
+    esperar_ventana
 }
 
-origen() {
-    local info
-    info=$(xwininfo -id "$1")
-    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-}
-
-visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-no_visible() { ! visible "$1"; }
-clic() { xdotool mousemove $((X0 + $1)) $((Y0 + $2)) click 1; }
-
-declare -A campo=([costokw]="655 40" [insumo]="655 70" [horas]="590 120" [minutos]="720 120"
-    [peso]="655 150" [piezas]="655 180")
-escribir() {
-    # shellcheck disable=SC2086
-    clic ${campo[$1]}
-    xdotool key ctrl+a BackSpace
-    xdotool type --delay 15 -- "$2"
-}
 # Fills the six fields; the last one is the number of pieces.
 llenar() {
     escribir costokw "0,15"

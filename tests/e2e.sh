@@ -10,6 +10,8 @@
 set -uo pipefail
 programa=$(realpath "$1")
 imagenes=$(realpath "$2")
+# shellcheck source=tests/ventana_real.sh
+. "$(dirname "$0")/ventana_real.sh"
 temporal=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$temporal"' EXIT
@@ -44,16 +46,6 @@ comprobar() {
     fi
 }
 
-# Polls a command for up to 10 s.
-esperar() {
-    local i
-    for i in $(seq 200); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
-
 # The folder the program starts in: its pictures are read from there.
 carpeta=$imagenes
 arrancar() {
@@ -62,49 +54,10 @@ arrancar() {
     (cd "$carpeta" && exec env PATH="$temporal/bin:$PATH" "$@" "$programa" \
         >"$temporal/traza.txt" 2>"$temporal/errores.txt") &
     pid=$!
-    ventana=$(timeout 20 xdotool search --sync --onlyvisible --name '^KOVLIX Calculadora$' | head -n 1)
-    [ -n "$ventana" ] || return 1
-    timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
-    # The window manager may still move the window after it maps: wait until
-    # its place holds.
-    local antes=""
-    local i
-    for i in $(seq 50); do
-        origen "$ventana"
-        [ "$antes" = "$X,$Y,$ANCHO,$ALTO" ] && break
-        antes="$X,$Y,$ANCHO,$ALTO"
-        sleep 0.1
-    done
-    X0=$X
-    Y0=$Y
-}
-
-# Client-area origin and size of a window: X, Y, ANCHO, ALTO.
-origen() {
-    local info
-    info=$(xwininfo -id "$1")
-    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
-    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
-    ANCHO=$(sed -n 's/.*Width: *//p' <<<"$info")
-    ALTO=$(sed -n 's/.*Height: *//p' <<<"$info")
+    esperar_ventana
 }
 
 tamano_es() { origen "$1" && [ "$ANCHO" = "$2" ] && [ "$ALTO" = "$3" ]; }
-visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
-no_visible() { ! visible "$1"; }
-# Scale for high-density runs: window coordinates are multiplied by it.
-escala=1
-clic() { xdotool mousemove $((X0 + $1 * escala)) $((Y0 + $2 * escala)) click 1; }
-
-# Field centres, in window coordinates.
-declare -A campo=([costokw]="655 40" [insumo]="655 70" [horas]="590 120" [minutos]="720 120"
-    [peso]="655 150" [piezas]="655 180")
-escribir() {
-    # shellcheck disable=SC2086
-    clic ${campo[$1]}
-    xdotool key ctrl+a BackSpace
-    xdotool type --delay 15 -- "$2"
-}
 # A moment for the program to take the typed keys before the click; the
 # result is then checked through the trace.
 calcular() {

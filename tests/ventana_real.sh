@@ -1,0 +1,58 @@
+# Helpers of the real-window suites (tests/e2e.sh, tests/confiabilidad.sh),
+# sourced by both: waiting, reading a window's place, and clicking and typing
+# into the calculator's fields with real X events.
+
+# Polls a command for up to 10 s.
+esperar() {
+    local i
+    for i in $(seq 200); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Client-area origin and size of a window: X, Y, ANCHO, ALTO.
+origen() {
+    local info
+    info=$(xwininfo -id "$1")
+    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    ANCHO=$(sed -n 's/.*Width: *//p' <<<"$info")
+    ALTO=$(sed -n 's/.*Height: *//p' <<<"$info")
+}
+
+visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+no_visible() { ! visible "$1"; }
+
+# Waits for the main window of the program just started and activates it:
+# sets ventana, and X0, Y0 to its place once the window manager is done
+# moving it.
+esperar_ventana() {
+    ventana=$(timeout 20 xdotool search --sync --onlyvisible --name '^KOVLIX Calculadora$' | head -n 1)
+    [ -n "$ventana" ] || return 1
+    timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
+    local antes="" i
+    for i in $(seq 50); do
+        origen "$ventana"
+        [ "$antes" = "$X,$Y,$ANCHO,$ALTO" ] && break
+        antes="$X,$Y,$ANCHO,$ALTO"
+        sleep 0.1
+    done
+    X0=$X
+    Y0=$Y
+}
+
+# Scale for high-density runs: window coordinates are multiplied by it.
+escala=1
+clic() { xdotool mousemove $((X0 + $1 * escala)) $((Y0 + $2 * escala)) click 1; }
+
+# Field centres, in window coordinates.
+declare -A campo=([costokw]="655 40" [insumo]="655 70" [horas]="590 120" [minutos]="720 120"
+    [peso]="655 150" [piezas]="655 180")
+escribir() {
+    # shellcheck disable=SC2086
+    clic ${campo[$1]}
+    xdotool key ctrl+a BackSpace
+    xdotool type --delay 15 -- "$2"
+}
