@@ -33,20 +33,6 @@ export KOVLIX_REGISTRO="$temporal/abiertas.txt"
 cp "$imagenes"/zavirez.png "$imagenes"/banner1resize.gif "$imagenes"/banner2resize.gif \
     "$imagenes"/rozedurar.ico "$temporal/imagenes/"
 
-pasadas=0
-fallidas=0
-comprobar() {
-    local nombre=$1
-    shift
-    if "$@"; then
-        pasadas=$((pasadas + 1))
-        echo "ok: $nombre"
-    else
-        fallidas=$((fallidas + 1))
-        echo "FAILED: $nombre"
-    fi
-}
-
 # arrancar 'REDIRECTIONS': starts the program from the picture folder with
 # these shell redirections and waits for its window.
 arrancar() {

@@ -30,20 +30,9 @@ export KOVLIX_REGISTRO="$temporal/abiertas.txt"
 # keymap change while the program runs, race with its reading of the keys.
 xmodmap -e "keycode 250 = eacute Eacute" -e "keycode 251 = ntilde Ntilde"
 
-pasadas=0
-fallidas=0
-comprobar() {
-    local nombre=$1
-    shift
-    if "$@"; then
-        pasadas=$((pasadas + 1))
-        echo "ok: $nombre"
-    else
-        fallidas=$((fallidas + 1))
-        echo "FAILED: $nombre"
-        echo "    trace so far:"
-        desde_la_marca | sed "s/^/      /"
-    fi
+al_fallar() {
+    echo "    trace so far:"
+    desde_la_marca | sed "s/^/      /"
 }
 
 # The folder the program starts in: its pictures are read from there.

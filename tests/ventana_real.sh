@@ -2,6 +2,23 @@
 # sourced by both: waiting, reading a window's place, and clicking and typing
 # into the calculator's fields with real X events.
 
+# comprobar NAME COMMAND...: one check, counted in pasadas and fallidas.
+# A suite may define al_fallar to say more about a failed check.
+pasadas=0
+fallidas=0
+comprobar() {
+    local nombre=$1
+    shift
+    if "$@"; then
+        pasadas=$((pasadas + 1))
+        echo "ok: $nombre"
+    else
+        fallidas=$((fallidas + 1))
+        echo "FAILED: $nombre"
+        if declare -F al_fallar >/dev/null; then al_fallar; fi
+    fi
+}
+
 # Polls a command for up to 10 s.
 esperar() {
     local i
