@@ -65,18 +65,19 @@ asegurar_locale() {
     fi
 }
 
-# fonts-liberation2: the font the window's fixed layout is drawn for.
-paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2)
-# zlib1g-dev: the tests write huge PNG headers with it.
-paquetes_de_compilacion+=(zlib1g-dev)
+# fonts-liberation2: the font the window's fixed layout is drawn for;
+# zlib1g-dev: the tests, configured with the program, write huge PNG headers
+# with it.
+paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2 zlib1g-dev)
 # The tests: the decimal-comma locale; clang for the sanitized build (its
 # runtime follows, see above) and clang-format for the style check; an X
 # server, a window manager and the X tools for the real-window tests, with
 # the accessibility bus and its Python bindings; xclip reads the clipboard and
-# ImageMagick the window's pixels; and the package checkers.
+# ImageMagick the window's pixels; and the package checkers (man-db checks
+# the manual page).
 paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
     dbus-daemon at-spi2-core python3 python3-pyatspi
-    desktop-file-utils appstream lintian dpkg-dev file)
+    desktop-file-utils appstream lintian man-db dpkg-dev file)
 # Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
 # extension for the start-up measuring tool.
 paquetes_de_banco=(gcc xvfb libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
