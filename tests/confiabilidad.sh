@@ -69,40 +69,30 @@ responde() {
     esperar no_visible "$error"
 }
 
-termina_con() {
-    local estado
+# Escape on the main window, and the program ends with this status.
+escape_termina_con() {
     timeout 10 xdotool windowactivate --sync "$ventana" key Escape >/dev/null 2>&1
-    timeout 10 tail --pid="$pid" -f /dev/null
-    if kill -0 "$pid" 2>/dev/null; then
-        kill "$pid"
-        wait "$pid"
-        pid=""
-        return 1
-    fi
-    wait "$pid"
-    estado=$?
-    pid=""
-    [ "$estado" = "$1" ]
+    termina_con "$1"
 }
 
 # --- standard descriptors closed at start
 for cerrados in '<&-' '>&-' '2>&-' '<&- >&- 2>&-'; do
     comprobar "with $cerrados the window maps" arrancar "$cerrados"
     comprobar "  it answers a run" responde
-    comprobar "  Escape ends it with status 0" termina_con 0
+    comprobar "  Escape ends it with status 0" escape_termina_con 0
 done
 
 # --- the toolkit's warnings into a broken pipe: its reader has left at once
 comprobar "with standard error a broken pipe the window maps" arrancar '2> >(exit 0)'
 comprobar "  it answers a run" responde
-comprobar "  Escape ends it with status 0, not by SIGPIPE" termina_con 0
+comprobar "  Escape ends it with status 0, not by SIGPIPE" escape_termina_con 0
 
 # --- /dev/full
 comprobar "with /dev/full as output the window maps" arrancar '>/dev/full'
 llenar 10
 calcular
 comprobar "  it answers after failed writes" responde
-comprobar "  Escape ends it with status 0" termina_con 0
+comprobar "  Escape ends it with status 0" escape_termina_con 0
 
 # --- broken pipe: the reader takes one line and leaves
 mkfifo "$temporal/tubo"
@@ -114,7 +104,7 @@ comprobar "  head got the first line" esperar test "$(cat "$temporal/primera.txt
 calcular
 calcular
 comprobar "  it answers after the reader left" responde
-comprobar "  Escape ends it with status 0, not by SIGPIPE" termina_con 0
+comprobar "  Escape ends it with status 0, not by SIGPIPE" escape_termina_con 0
 
 # --- a reader that keeps up sees each line while the window is open
 exec 7<>"$temporal/tubo" # opened for both ends, so no open waits
@@ -128,7 +118,7 @@ done
 comprobar "  the lines of a run arrive while the window is open" \
     test "${leidas[*]}" = "${valida[*]}"
 comprobar "  which is still open" visible "$ventana"
-comprobar "  Escape ends it with status 0" termina_con 0
+comprobar "  Escape ends it with status 0" escape_termina_con 0
 exec 7<&-
 
 # Runs `cuantas` valid runs by pressing space on the focused Calcular.
@@ -146,7 +136,7 @@ exec 8<>"$temporal/tubo"
 comprobar "into a pipe that nobody reads the window maps" arrancar ">$temporal/tubo"
 muchas_corridas 3000
 comprobar "  it still answers once the pipe is full" responde
-comprobar "  Escape ends it with status 0" termina_con 0
+comprobar "  Escape ends it with status 0" escape_termina_con 0
 timeout 3 cat <&8 >"$temporal/sin_leer.txt"
 exec 8<&-
 comprobar "  the pipe had filled up" test "$(wc -c <"$temporal/sin_leer.txt")" -gt 60000
@@ -167,7 +157,7 @@ escribir piezas 10
 calcular
 ultimas_son_validas() { test "$(tail -n 3 "$temporal/leido.txt" | tr '\n' '|')" = "10.0|no hago nada|salio bien|"; }
 comprobar "  once it reads again, the last run arrives" esperar ultimas_son_validas
-comprobar "  Escape ends it with status 0" termina_con 0
+comprobar "  Escape ends it with status 0" escape_termina_con 0
 wait "$lector"
 lector=""
 comprobar "  every line arrived whole" sh -c "! grep -vxE '10\.0|no hago nada|salio bien|0\.0|hola|dio error|Se ejecuto la funcion de error|Se descartaron [0-9]+ lineas de la traza|Se descarto 1 linea de la traza' '$temporal/leido.txt'"
@@ -234,7 +224,7 @@ comprobar "  the program neither blocks nor ignores SIGPIPE" \
 origen "$error"
 xdotool mousemove $((X + 156)) $((Y + 86)) click 1
 comprobar "  Aceptar still unlocks" esperar no_visible "$error"
-comprobar "  Escape ends it with status 0" termina_con 0
+comprobar "  Escape ends it with status 0" escape_termina_con 0
 
 # --- pictures that are a FIFO and a huge PNG
 rm "$temporal/imagenes/banner2resize.gif" "$temporal/imagenes/zavirez.png"
@@ -246,7 +236,7 @@ comprobar "  it answers after the banner tick" responde
 memoria=$(sed -n 's/^VmHWM:\s*\([0-9]*\) kB/\1/p' "/proc/$pid/status")
 echo "  peak memory: $memoria kB"
 comprobar "  and its memory stayed small" test "$memoria" -lt 300000
-comprobar "  Escape ends it with status 0" termina_con 0
+comprobar "  Escape ends it with status 0" escape_termina_con 0
 
 echo "$pasadas passed, $fallidas failed"
 [ "$fallidas" -eq 0 ]

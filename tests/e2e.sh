@@ -66,23 +66,6 @@ traza_es() {
     esperar test "$(desde_la_marca | wc -l)" -ge "$#" && [ "$(desde_la_marca)" = "$esperado" ]
 }
 
-# The program ends within 10 s with this status; one that does not is killed,
-# and the check fails.
-termina_con() {
-    local estado
-    if ! timeout 10 tail --pid="$pid" -f /dev/null; then
-        echo "    the program did not end within 10 s"
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-        pid=""
-        return 1
-    fi
-    wait "$pid"
-    estado=$?
-    pid=""
-    [ "$estado" = "$1" ]
-}
-
 error_visible() {
     error=$(timeout 10 xdotool search --sync --onlyvisible --name '^Error$' | head -n 1)
     [ -n "$error" ]

@@ -73,3 +73,20 @@ escribir() {
     xdotool key ctrl+a BackSpace
     xdotool type --delay 15 -- "$2"
 }
+
+# The program started last (process $pid) ends within 10 s with this
+# status; one that does not is killed, and the check fails.
+termina_con() {
+    local estado
+    if ! timeout 10 tail --pid="$pid" -f /dev/null; then
+        echo "    the program did not end within 10 s"
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        pid=""
+        return 1
+    fi
+    wait "$pid"
+    estado=$?
+    pid=""
+    [ "$estado" = "$1" ]
+}
