@@ -48,6 +48,8 @@ struct CamposInvalidos {
     }
 };
 
+// Every field read on its own, also those that a failed stage of the
+// calculation never reached.
 CamposInvalidos campos_invalidos(const Entradas &entradas);
 
 // The trace line that marks a run whose results were both computed.

@@ -288,17 +288,19 @@ void Ui_trust::calcular() {
     for (const std::string &linea : resultado.traza) traza(linea);
     temporal1 = !resultado.valido;
 
-    // Mark the fields that made the run invalid; a valid run clears them all.
-    kovlix::CamposInvalidos malos = kovlix::campos_invalidos(entradas);
+    // Mark the fields that made the run invalid (each read again, on its own:
+    // a failed stage leaves later fields unread); a valid run clears them all.
+    const kovlix::CamposInvalidos malos =
+        temporal1 ? kovlix::campos_invalidos(entradas) : kovlix::CamposInvalidos{};
     const std::array<bool, 6> nuevas = {malos.costokw, malos.costo_insumo, malos.horas,
                                         malos.minutos, malos.peso,         malos.cantidad_piezas};
     const std::array<QString, 6> por_que = motivos(malos.tiempo_total);
     for (std::size_t i = 0; i < marcas.size(); ++i) {
-        marcas[i] = nuevas[i];
-        if (marcas[i])
+        if (nuevas[i])
             marcar(campos()[i], por_que[i]);
-        else
+        else if (marcas[i])
             desmarcar(campos()[i]);
+        marcas[i] = nuevas[i];
     }
 
     if (!temporal1) {
@@ -386,12 +388,11 @@ namespace {
 // as the trace does to standard output: a standard error that is a broken
 // pipe or a reader that stalls can then neither end nor freeze the program.
 void escribir_aviso(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje) {
-    // Never destroyed: warnings may come until the very end.
-    static kovlix::EscritorDeTraza *const avisos = new kovlix::EscritorDeTraza(STDERR_FILENO);
     const QByteArray texto = qFormatLogMessage(tipo, contexto, mensaje).toLocal8Bit();
-    avisos->escribir(std::string_view(texto.constData(), static_cast<std::size_t>(texto.size())));
+    kovlix::avisos_del_programa().escribir(
+        std::string_view(texto.constData(), static_cast<std::size_t>(texto.size())));
     // The toolkit ends the program after a fatal message: let it out first.
-    if (tipo == QtFatalMsg) avisos->detener(std::chrono::seconds(1));
+    if (tipo == QtFatalMsg) kovlix::avisos_del_programa().detener(std::chrono::seconds(1));
 }
 } // namespace
 
@@ -403,15 +404,18 @@ int iniciar(int &argc, char **argv) {
     // The window never draws with OpenGL: drawn with the raster engine alone,
     // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-    QApplication aplicacion(argc, argv);
-    elegir_fuente();
-    QDialog trust;
-    Ui_trust ui;
-    montar_ventana_principal(trust, ui);
-    trust.show();
-    int estado = aplicacion.exec();
-    // What is still queued gets a moment; a stalled reader does not keep
-    // the program from ending.
-    kovlix::detener_traza_del_programa(std::chrono::seconds(1));
+    int estado;
+    {
+        QApplication aplicacion(argc, argv);
+        elegir_fuente();
+        QDialog trust;
+        Ui_trust ui;
+        montar_ventana_principal(trust, ui);
+        trust.show();
+        estado = aplicacion.exec();
+    }
+    // What is still queued, the warnings of the toolkit's tear-down included,
+    // gets a moment; a stalled reader does not keep the program from ending.
+    kovlix::detener_escritores_del_programa(std::chrono::seconds(1));
     return estado;
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <deque>
+#include <initializer_list>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -200,18 +201,35 @@ std::string aviso_de_descarte(std::size_t cuantas) {
 }
 
 namespace {
-EscritorDeTraza *escritor_del_programa = nullptr;
+// Never destroyed: at exit a thread may still wait on a stalled reader.
+std::atomic<EscritorDeTraza *> escritor_de_traza{nullptr};
+std::atomic<EscritorDeTraza *> escritor_de_avisos{nullptr};
+std::mutex creando_escritor;
+
+EscritorDeTraza &escritor_del_programa(std::atomic<EscritorDeTraza *> &escritor, int descriptor) {
+    if (EscritorDeTraza *hecho = escritor.load(std::memory_order_acquire)) return *hecho;
+    std::lock_guard<std::mutex> lock(creando_escritor);
+    EscritorDeTraza *hecho = escritor.load(std::memory_order_relaxed);
+    if (!hecho) {
+        hecho = new EscritorDeTraza(descriptor);
+        escritor.store(hecho, std::memory_order_release);
+    }
+    return *hecho;
 }
+} // namespace
 
 EscritorDeTraza &traza_del_programa() {
-    // Only the event-loop thread writes the trace. Never destroyed: at exit
-    // the thread may still wait on a stalled reader.
-    if (!escritor_del_programa) escritor_del_programa = new EscritorDeTraza(STDOUT_FILENO);
-    return *escritor_del_programa;
+    return escritor_del_programa(escritor_de_traza, STDOUT_FILENO);
 }
 
-void detener_traza_del_programa(std::chrono::milliseconds espera) {
-    if (escritor_del_programa) escritor_del_programa->detener(espera);
+EscritorDeTraza &avisos_del_programa() {
+    return escritor_del_programa(escritor_de_avisos, STDERR_FILENO);
+}
+
+void detener_escritores_del_programa(std::chrono::milliseconds espera) {
+    for (std::atomic<EscritorDeTraza *> *escritor : {&escritor_de_traza, &escritor_de_avisos})
+        if (EscritorDeTraza *hecho = escritor->load(std::memory_order_acquire))
+            hecho->detener(espera);
 }
 
 } // namespace kovlix

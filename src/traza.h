@@ -66,9 +66,12 @@ private:
 // The text of the line that reports `cuantas` dropped lines.
 std::string aviso_de_descarte(std::size_t cuantas);
 
-// The program's trace on standard output, started at its first line.
+// The program's trace on standard output, and the toolkit's warnings on
+// standard error, each started at its first line (from any thread).
 EscritorDeTraza &traza_del_programa();
-// Stops the program's trace if it was started (see EscritorDeTraza::detener).
-void detener_traza_del_programa(std::chrono::milliseconds espera);
+EscritorDeTraza &avisos_del_programa();
+// Stops those of the two that were started (see EscritorDeTraza::detener),
+// each waiting at most `espera`.
+void detener_escritores_del_programa(std::chrono::milliseconds espera);
 
 } // namespace kovlix
