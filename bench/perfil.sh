@@ -14,7 +14,7 @@ if [ "${KOVLIX_DENTRO_DE_XVFB:-}" != 1 ]; then
     # shellcheck source=tools/preparar.sh
     . "$raiz/tools/preparar.sh"
     instalar_paquetes valgrind xvfb xdotool
-    KOVLIX_DENTRO_DE_XVFB=1 exec timeout 600 "$raiz/tests/con_xvfb.sh" "$0" "$programa" "$salida"
+    KOVLIX_DENTRO_DE_XVFB=1 exec timeout 600 "$raiz/tests/ventana_real/con_xvfb.sh" "$0" "$programa" "$salida"
 fi
 
 (cd "$raiz/images" && exec valgrind --tool=callgrind --callgrind-out-file="$perfil" \

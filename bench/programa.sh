@@ -31,7 +31,7 @@ cmake --build "$construccion" -j "${KOVLIX_TRABAJOS:-6}" \
 # arranque bounds each run itself (20 s to map, 15 s to settle, the idle
 # time, 5 s to end); this bounds the whole.
 limite=$((vueltas * 3 * (45 + reposo) + 60))
-timeout "$limite" "$raiz/tests/con_xvfb.sh" "$construccion/bench/arranque" \
+timeout "$limite" "$raiz/tests/ventana_real/con_xvfb.sh" "$construccion/bench/arranque" \
     -n "$vueltas" -r "$reposo" -d "$raiz/images" -o "$construccion/arranque.tsv" \
     -g map:base:0.75 -g frame:base:0.8 -g map:ligera:1.15 -g frame:ligera:1.15 \
     -g rss:base:0.6 -g rss:ligera:1.1 -g cpu:base:1.05 -g cpu:ligera:1.05 \

@@ -5,7 +5,7 @@
 # accessibility bus (AT-SPI) after each run.
 #
 # Run it in a private D-Bus session inside a private X server:
-#   tests/con_xvfb.sh --wm dbus-run-session -- tests/accesibilidad.py PROGRAM IMAGES_DIR
+#   tests/ventana_real/con_xvfb.sh --wm dbus-run-session -- tests/ventana_real/accesibilidad.py PROGRAM IMAGES_DIR
 # Needs Debian's at-spi2-core and python3-pyatspi (hence /usr/bin/python3).
 # Every wait is bounded.
 import os

@@ -4,24 +4,25 @@
 #include "delante.h"
 #include "descriptores.h"
 #include "imagenes.h"
+#include "marcas.h"
+#include "marco_de_foco.h"
+#include "mensajes_qt.h"
 #include "traza.h"
+#include "ventana1.h"
 
-#include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
-#include <QEvent>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPalette>
 #include <QPushButton>
-#include <QStyle>
 #include <QUrl>
 
 #include <chrono>
+
 #include <string_view>
 
 #include <unistd.h>
@@ -77,30 +78,6 @@ QIcon imagen(const char *archivo) {
     return icono;
 }
 
-// A flat, transparent picture button has no bevel that could show the
-// keyboard focus, so this draws a frame over the button, after the button has
-// painted itself, while it has the focus.
-class MarcoDeFoco : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject *objeto, QEvent *evento) override {
-        if (evento->type() != QEvent::Paint) return false;
-        auto *boton = static_cast<QWidget *>(objeto);
-        // Straight to the button's own handler: this filter is not run again.
-        static_cast<QObject *>(boton)->event(evento);
-        if (boton->hasFocus()) {
-            // The part that the window does not clip (the banner overhangs it).
-            QRect visible = QRect(QPoint(), boton->size()) &
-                            boton->parentWidget()->rect().translated(-boton->pos());
-            QPainter pintor(boton);
-            pintor.setPen(QPen(boton->palette().color(QPalette::Highlight), 2));
-            pintor.drawRect(QRectF(visible).adjusted(1, 1, -1, -1));
-        }
-        return true;
-    }
-};
-
 QPushButton *boton_de_imagen(QWidget *padre, const char *nombre, QRect geometria,
                              const char *archivo, QSize tamano) {
     auto *boton = crear<QPushButton>(padre, nombre, geometria.x(), geometria.y(), geometria.width(),
@@ -110,38 +87,12 @@ QPushButton *boton_de_imagen(QWidget *padre, const char *nombre, QRect geometria
     // the style would draw a white bevelled panel; a flat button draws
     // neither frame nor background, with or without its picture.
     boton->setFlat(true);
-    boton->installEventFilter(new MarcoDeFoco(boton));
+    // Without a bevel, nothing would show the keyboard focus.
+    kovlix::poner_marco_de_foco(boton);
     boton->setText(QString());
     boton->setIcon(imagen(archivo));
     boton->setIconSize(tamano);
     return boton;
-}
-
-// Behind a field that the last run could not use. A warning sign at its end
-// shows the mark without telling colours apart; the tooltip and the
-// accessible description say in words what the field expects.
-const QColor tinte_de_error(255, 214, 214);
-
-void marcar(QLineEdit *campo, const QString &motivo) {
-    QPalette paleta = campo->palette();
-    paleta.setColor(QPalette::Base, tinte_de_error); // enabled and disabled alike
-    campo->setPalette(paleta);
-    if (campo->actions().isEmpty())
-        campo->addAction(campo->style()->standardIcon(QStyle::SP_MessageBoxWarning),
-                         QLineEdit::TrailingPosition);
-    campo->actions().first()->setToolTip(motivo);
-    campo->setToolTip(motivo);
-    campo->setAccessibleDescription(motivo);
-}
-
-void desmarcar(QLineEdit *campo) {
-    campo->setPalette(QPalette()); // the window's palette again
-    for (QAction *senal : campo->actions()) {
-        campo->removeAction(senal);
-        delete senal;
-    }
-    campo->setToolTip(QString());
-    campo->setAccessibleDescription(QString());
 }
 
 // What each field expects, in the order of Ui_trust::campos().
@@ -233,7 +184,7 @@ void Ui_trust::setupUi(QDialog *trust) {
         QObject::connect(campo, &QLineEdit::textChanged, trust, [this, i, campo] {
             if (!marcas[i]) return;
             marcas[i] = false;
-            desmarcar(campo);
+            kovlix::desmarcar(campo);
         });
     }
 }
@@ -297,9 +248,9 @@ void Ui_trust::calcular() {
     const std::array<QString, 6> por_que = motivos(malos.tiempo_total);
     for (std::size_t i = 0; i < marcas.size(); ++i) {
         if (nuevas[i])
-            marcar(campos()[i], por_que[i]);
+            kovlix::marcar(campos()[i], por_que[i]);
         else if (marcas[i])
-            desmarcar(campos()[i]);
+            kovlix::desmarcar(campos()[i]);
         marcas[i] = nuevas[i];
     }
 
@@ -383,22 +334,9 @@ void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
     ui.guardar_clase(&ui);
 }
 
-namespace {
-// The toolkit's warnings go to standard error through a writer of their own,
-// as the trace does to standard output: a standard error that is a broken
-// pipe or a reader that stalls can then neither end nor freeze the program.
-void escribir_aviso(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje) {
-    const QByteArray texto = qFormatLogMessage(tipo, contexto, mensaje).toLocal8Bit();
-    kovlix::avisos_del_programa().escribir(
-        std::string_view(texto.constData(), static_cast<std::size_t>(texto.size())));
-    // The toolkit ends the program after a fatal message: let it out first.
-    if (tipo == QtFatalMsg) kovlix::avisos_del_programa().detener(std::chrono::seconds(1));
-}
-} // namespace
-
 int iniciar(int &argc, char **argv) {
     kovlix::abrir_descriptores_estandar();
-    qInstallMessageHandler(escribir_aviso);
+    kovlix::enviar_mensajes_qt_a_los_avisos();
     // On a high-density screen the fixed layout keeps its logical size.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     // The window never draws with OpenGL: drawn with the raster engine alone,

@@ -1,4 +1,4 @@
-# Helpers of the real-window suites (tests/e2e.sh, tests/confiabilidad.sh),
+# Helpers of the real-window suites (e2e.sh, confiabilidad.sh),
 # sourced by both: waiting, reading a window's place, and clicking and typing
 # into the calculator's fields with real X events.
 

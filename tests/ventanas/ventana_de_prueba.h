@@ -3,6 +3,7 @@
 #pragma once
 
 #include "prueba1.h"
+#include "ventana1.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -20,7 +20,7 @@ namespace kovlix {
 
 namespace {
 
-struct Entrada {
+struct LineaEnCola {
     std::string texto; // the line with its newline
     // Lines dropped at the full queue just before this one.
     std::size_t descartadas_antes;
@@ -70,7 +70,7 @@ struct EscritorDeTraza::Estado {
     std::mutex cerrojo;
     std::condition_variable hay_trabajo;
     std::condition_variable termino;
-    std::deque<Entrada> cola;
+    std::deque<LineaEnCola> cola;
     std::size_t bytes_en_cola = 0;
     std::size_t descartadas_sin_aviso = 0; // at the full queue, after the last queued line
     bool parar = false;
@@ -107,7 +107,7 @@ struct EscritorDeTraza::Estado {
                 if (ultima && cola.empty()) break;
                 continue;
             }
-            Entrada entrada = std::move(cola.front());
+            LineaEnCola entrada = std::move(cola.front());
             cola.pop_front();
             bytes_en_cola -= entrada.texto.size();
             lock.unlock();

@@ -1,8 +1,6 @@
 // The main window of the calculator and the program's start-up.
 #pragma once
 
-#include "ventana1.h"
-
 #include <QString>
 #include <QTimer>
 
@@ -16,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+class Ui_Error;
 
 class Ui_trust {
 public:

@@ -10,7 +10,7 @@
 set -uo pipefail
 programa=$(realpath "$1")
 imagenes=$(realpath "$2")
-# shellcheck source=tests/ventana_real.sh
+# shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
 temporal=$(mktemp -d)
 pid=""

@@ -1,0 +1,17 @@
+// The mark on an input field that the last run could not use: a tinted
+// background, and a warning sign at its end so that the mark does not rest
+// on telling colours apart; the tooltip and the accessible description say
+// in words what the field expects.
+#pragma once
+
+class QLineEdit;
+class QString;
+
+namespace kovlix {
+
+// Marks `campo` (or updates its reason if it is marked already).
+void marcar(QLineEdit *campo, const QString &motivo);
+// Takes the mark away: the window's palette, no sign, no tooltip.
+void desmarcar(QLineEdit *campo);
+
+} // namespace kovlix

@@ -1,0 +1,12 @@
+// The toolkit's own messages (warnings, fatal errors) go to standard error
+// through the warnings writer (see traza.h), as the trace does to standard
+// output: a standard error that is a broken pipe or a reader that stalls can
+// then neither end nor freeze the program.
+#pragma once
+
+namespace kovlix {
+
+// Installs the toolkit's message handler that does so.
+void enviar_mensajes_qt_a_los_avisos();
+
+} // namespace kovlix
