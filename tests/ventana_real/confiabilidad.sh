@@ -22,10 +22,14 @@ terminar() {
 trap terminar EXIT
 
 # The stand-in browser launcher records its address and its signal state.
+# It reads its own status with shell builtins: a forked grep could catch the
+# shell's momentary all-signals-blocked mask around fork.
 mkdir "$temporal/bin" "$temporal/imagenes"
 cat >"$temporal/bin/xdg-open" <<'FALSO'
 #!/bin/sh
-grep -E '^Sig(Ign|Blk):' /proc/$$/status >>"$KOVLIX_REGISTRO.senales"
+while IFS= read -r linea; do
+    case $linea in SigIgn:* | SigBlk:*) printf '%s\n' "$linea" ;; esac
+done </proc/$$/status >>"$KOVLIX_REGISTRO.senales"
 printf '%s\n' "$*" >>"$KOVLIX_REGISTRO"
 FALSO
 chmod +x "$temporal/bin/xdg-open"
