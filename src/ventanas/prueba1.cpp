@@ -1,6 +1,7 @@
 #include "prueba1.h"
 
 #include "calculo.h"
+#include "carpeta_de_imagenes.h"
 #include "delante.h"
 #include "descriptores.h"
 #include "imagenes.h"
@@ -73,7 +74,7 @@ QLabel *etiqueta(QWidget *padre, const char *nombre, int x, int y, int ancho, in
 // sane picture, gives a null icon.
 QIcon imagen(const char *archivo) {
     QIcon icono;
-    QImage leida = kovlix::leer_imagen(QLatin1String(archivo));
+    QImage leida = kovlix::leer_imagen(kovlix::ruta_de_imagen(QLatin1String(archivo)));
     if (!leida.isNull()) icono.addPixmap(QPixmap::fromImage(leida), QIcon::Normal, QIcon::Off);
     return icono;
 }
@@ -125,7 +126,8 @@ Ui_trust::Ui_trust() : traza(escribir_traza) {
 Ui_trust::~Ui_trust() = default;
 
 void Ui_trust::setupUi(QDialog *trust) {
-    trust->setWindowIcon(kovlix::leer_icono(QStringLiteral("rozedurar.ico")));
+    trust->setWindowIcon(
+        kovlix::leer_icono(kovlix::ruta_de_imagen(QStringLiteral("rozedurar.ico"))));
     trust->setObjectName(QStringLiteral("trust"));
     trust->setModal(false);
     trust->setFixedSize(795, 407);

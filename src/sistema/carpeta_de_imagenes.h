@@ -1,0 +1,27 @@
+// Where the program finds a picture it reads by bare file name: in the
+// working directory, as always, and failing that in the folder its install
+// put the pictures in, found from the program's own folder so that an
+// install works from whatever prefix it lies in, moved or not.
+#pragma once
+
+#include <QString>
+
+namespace kovlix {
+
+// The installed pictures' folder, as seen from the folder that holds the
+// running program (the data folder beside its binaries folder); empty
+// before the application object exists.
+QString carpeta_de_imagenes_instalada();
+
+// The file to read for the picture `nombre`, a bare file name: `nombre`
+// itself when the working directory holds anything by that name (a file
+// there is read, or fails to read, as it always was); otherwise the file of
+// that name in `carpeta_instalada`, when there is one; otherwise `nombre`,
+// which then reads as a missing picture. Nothing is remembered between
+// calls: a file put in or taken out of either folder counts at the next one.
+QString ruta_de_imagen(const QString &nombre, const QString &carpeta_instalada);
+
+// The same, in carpeta_de_imagenes_instalada().
+QString ruta_de_imagen(const QString &nombre);
+
+} // namespace kovlix
