@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Draws the program's pictures into images/: the logo, the two banners, the
-# window icon and the desktop icon. Needs ImageMagick, the DejaVu fonts and
-# Python 3 (Debian packages imagemagick, fonts-dejavu-core and python3). The results are
-# committed; run this only to change them.
+# window icon and the desktop icon at its sizes. Needs ImageMagick, the
+# DejaVu fonts and Python 3 (Debian packages imagemagick, fonts-dejavu-core
+# and python3). The results are committed; run this only to change them.
 #
 # The program reads them at every start, so they are kept cheap to decode:
 # the logo is an 8-bit palette PNG that the toolkit draws as it reads it
@@ -87,6 +87,10 @@ convert -size 256x256 xc:none \
 # every entry is a bitmap).
 convert "$temporal/icono.png" -define icon:auto-resize=64,48,32,24,16 rozedurar.ico
 
-# The desktop's icon theme keeps the large size.
+# The desktop's icon theme keeps the large size, and the small sizes that
+# menus, docks and title bars ask for, scaled from the same drawing.
 convert "$temporal/icono.png" -depth 8 -strip kovlix-calculadora.png
-ls -l zavirez.png banner1resize.gif banner2resize.gif rozedurar.ico kovlix-calculadora.png
+for lado in 16 24 32 48 64; do
+    convert "$temporal/icono.png" -resize "${lado}x$lado" -depth 8 -strip "kovlix-calculadora-$lado.png"
+done
+ls -l zavirez.png banner1resize.gif banner2resize.gif rozedurar.ico kovlix-calculadora*.png
