@@ -38,6 +38,9 @@ void Ui_Error::setupUi(QWidget *Error) {
     Error->setFixedSize(317, 112);
     // The main window alone decides when the program ends.
     Error->setAttribute(Qt::WA_QuitOnClose, false);
+    // Its family stays the layout's under a desktop theme's font, as in the
+    // main window.
+    Error->setFont(familia_del_diseno());
 
     QFont fuente;
     fuente.setPointSize(11);

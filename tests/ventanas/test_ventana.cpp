@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -70,6 +69,11 @@ void arrastrar(QWidget *w, QPoint desde, QPoint hasta) {
     QMouseEvent soltar(QEvent::MouseButtonRelease, hasta, w->mapToGlobal(hasta), Qt::LeftButton,
                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &soltar);
+}
+
+// A menu entry as it reads, without its mnemonic mark and its shortcut.
+QString entrada_de_menu(const QAction *accion) {
+    return accion->text().remove('&').section('\t', 0, 0);
 }
 
 const QString motivo_energia = "Se espera un número, por ejemplo 0,15";
@@ -658,36 +662,35 @@ private slots:
     }
 
     // Every fixed text of both windows fits its widget under the font the
-    // program really resolves.
+    // program really resolves, also after a desktop theme (qt5ct, for one)
+    // has given the application a wider font of another size: it does so
+    // with QApplication::setFont once the event loop runs, as here.
     void textos_caben_data() {
         QTest::addColumn<QString>("nombre");
-        for (const char *nombre : {"label_0", "label_2", "label_3", "label_4", "label_5", "label_6",
-                                   "label_7", "label_9", "label_10", "label_11", "label_14",
-                                   "label_15", "btn_calcular", "txt_1", "Boton_1"})
-            QTest::newRow(nombre) << nombre;
+        QTest::addColumn<bool>("fuente_del_escritorio");
+        for (bool fuente_del_escritorio : {false, true})
+            for (const char *nombre : {"label_0", "label_2", "label_3", "label_4", "label_5",
+                                       "label_6", "label_7", "label_9", "label_10", "label_11",
+                                       "label_14", "label_15", "btn_calcular", "txt_1", "Boton_1"})
+                QTest::newRow(qPrintable(fuente_del_escritorio
+                                             ? QStringLiteral("%1, desktop font").arg(nombre)
+                                             : QString(nombre)))
+                    << nombre << fuente_del_escritorio;
     }
 
     void textos_caben() {
         QFETCH(QString, nombre);
+        QFETCH(bool, fuente_del_escritorio);
         corrida_invalida();
+        const QFont de_la_aplicacion = QApplication::font();
+        if (fuente_del_escritorio) QApplication::setFont(QFont("DejaVu Sans", 14));
         auto *w = v->trust.findChild<QWidget *>(nombre);
         if (!w) w = v->ui.Error->findChild<QWidget *>(nombre);
-        QVERIFY(w);
-        QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("Liberation Sans"));
-        QString texto;
-        if (auto *l = qobject_cast<QLabel *>(w)) texto = l->text();
-        if (auto *b = qobject_cast<QPushButton *>(w)) texto = b->text();
-        QVERIFY(!texto.isEmpty());
-        const QFontMetrics medidas = w->fontMetrics();
-        const int ancho =
-            qMax(medidas.horizontalAdvance(texto), medidas.boundingRect(texto).right() + 1);
-        QVERIFY2(ancho <= w->contentsRect().width(),
-                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(ancho).arg(w->width())));
-        QVERIFY2(
-            w->sizeHint().width() <= w->width(),
-            qPrintable(
-                QStringLiteral("needs %1 px, has %2").arg(w->sizeHint().width()).arg(w->width())));
-        QVERIFY(medidas.height() <= w->height());
+        const QString cortado = w ? texto_cortado(w) : QStringLiteral("no widget");
+        const int puntos = w ? w->font().pointSize() : 0;
+        QApplication::setFont(de_la_aplicacion);
+        QVERIFY2(cortado.isEmpty(), qPrintable(cortado));
+        if (!qobject_cast<QPushButton *>(w)) QCOMPARE(puntos, 11);
     }
 
     void un_resultado_se_selecciona_y_se_copia() {
@@ -724,14 +727,35 @@ private slots:
         QApplication::sendEvent(precio, &menu);
         auto *abierto = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(abierto);
-        QAction *copiar = nullptr;
-        for (QAction *accion : abierto->actions())
-            if (accion->text().remove('&').startsWith("Copy")) copiar = accion;
+        // The toolkit's own entries read Spanish, as the window does.
+        auto *copiar = abierto->findChild<QAction *>("edit-copy");
+        auto *todo = abierto->findChild<QAction *>("select-all");
         QVERIFY(copiar);
+        QVERIFY(todo);
+        QCOMPARE(entrada_de_menu(copiar), QStringLiteral("Copiar"));
+        QCOMPARE(entrada_de_menu(todo), QStringLiteral("Seleccionar todo"));
         QVERIFY(copiar->isEnabled());
         copiar->trigger();
         abierto->close();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("385.0"));
+    }
+
+    void menu_de_un_campo_en_castellano() {
+        mostrar_activa(&v->trust);
+        QLineEdit *campo = v->ui.txtbox_peso;
+        campo->setText("50");
+        campo->setFocus();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, {10, 10},
+                               campo->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(campo, &menu);
+        QPointer<QMenu> abierto = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(abierto);
+        QStringList entradas;
+        for (QAction *accion : abierto->actions())
+            if (!accion->isSeparator()) entradas << entrada_de_menu(accion);
+        abierto->close();
+        QCOMPARE(entradas, (QStringList{"Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar",
+                                        "Borrar", "Seleccionar todo"}));
     }
 
     void escape_cierra_la_ventana() {
