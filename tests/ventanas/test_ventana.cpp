@@ -8,9 +8,11 @@
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTranslator>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -69,6 +71,66 @@ void arrastrar(QWidget *w, QPoint desde, QPoint hasta) {
     QMouseEvent soltar(QEvent::MouseButtonRelease, hasta, w->mapToGlobal(hasta), Qt::LeftButton,
                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &soltar);
+}
+
+// The contrast ratio of two colours as WCAG defines it, from 1 to 21.
+double contraste(QColor a, QColor b) {
+    auto luminancia = [](QColor c) {
+        auto lineal = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lineal(c.redF()) + 0.7152 * lineal(c.greenF()) + 0.0722 * lineal(c.blueF());
+    };
+    double la = luminancia(a), lb = luminancia(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// What a field shows, read from its pixels: the background (the commonest
+// colour inside its frame, left of where a sign at its end goes) and the
+// text pixel that stands out most from it.
+struct Pixeles {
+    QColor fondo;
+    QColor texto;
+};
+
+Pixeles pixeles(QWidget *campo) {
+    const QImage imagen = campo->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal escala = imagen.devicePixelRatio();
+    const QRect dentro(
+        QPoint(int(3 * escala), int(3 * escala)),
+        QPoint(imagen.width() - int(26 * escala), imagen.height() - int(4 * escala)));
+    QHash<QRgb, int> cuantos;
+    for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+        for (int x = dentro.left(); x <= dentro.right(); ++x) ++cuantos[imagen.pixel(x, y)];
+    QRgb fondo = 0;
+    for (auto it = cuantos.cbegin(); it != cuantos.cend(); ++it)
+        if (it.value() > cuantos.value(fondo)) fondo = it.key();
+    Pixeles leidos{QColor(fondo), QColor(fondo)};
+    for (auto it = cuantos.cbegin(); it != cuantos.cend(); ++it)
+        if (contraste(QColor(it.key()), leidos.fondo) > contraste(leidos.texto, leidos.fondo))
+            leidos.texto = QColor(it.key());
+    return leidos;
+}
+
+// The dark colour scheme that qt5ct ships ("darker"), and white on black.
+QPalette paleta_oscura() {
+    QPalette p(QColor("#ffffff"), QColor("#424245"), QColor("#979797"), QColor("#302f2e"),
+               QColor("#4a4947"), QColor("#ffffff"), QColor("#ffffff"), QColor("#3d3d3d"),
+               QColor("#222020"));
+    p.setColor(QPalette::Midlight, QColor("#5e5c5b"));
+    p.setColor(QPalette::Highlight, QColor("#12608a"));
+    p.setColor(QPalette::HighlightedText, QColor("#f9f9f9"));
+    for (QPalette::ColorRole papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, papel, QColor("#808080"));
+    return p;
+}
+
+QPalette paleta_de_alto_contraste() {
+    QPalette p(Qt::white, Qt::black, Qt::white, Qt::white, Qt::white, Qt::white, Qt::white,
+               Qt::black, Qt::black);
+    p.setColor(QPalette::Highlight, QColor(0, 255, 255));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    return p;
 }
 
 // A menu entry as it reads, without its mnemonic mark and its shortcut.
@@ -578,6 +640,51 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&v->trust));
         QCOMPARE(QApplication::focusWidget(), campo);
         QCOMPARE(campo->selectedText(), campo->text());
+    }
+
+    // A marked field reads under the theme's palette: its text stands out
+    // from the tinted background as much as WCAG AA asks of text (4.5:1), and
+    // the tint still sets it apart from an unmarked field.
+    void una_marca_se_lee_data() {
+        QTest::addColumn<QPalette>("paleta");
+        QTest::addColumn<QColor>("tinte"); // invalid: whatever the mix gives
+        QTest::newRow("light") << QApplication::style()->standardPalette() << QColor(255, 214, 214);
+        QTest::newRow("dark") << paleta_oscura() << QColor();
+        QTest::newRow("high contrast") << paleta_de_alto_contraste() << QColor();
+    }
+
+    void una_marca_se_lee() {
+        QFETCH(QPalette, paleta);
+        QFETCH(QColor, tinte);
+        const QPalette de_la_aplicacion = QApplication::palette();
+        QApplication::setPalette(paleta);
+        mostrar_activa(&v->trust);
+        v->escribir({"HHH", "HHH", "2", "30", "50", "1"});
+        // Twice: marking a marked field again does not tint it twice.
+        for (int vez = 0; vez < 2; ++vez) {
+            QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+            QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
+        }
+        // Unfocused, so that no selection or cursor is drawn over the text.
+        v->ui.btn_calcular->setFocus();
+        const QString senal = marca(v->ui.txtbox_costokw, &v->trust);
+        const Pixeles marcado = pixeles(v->ui.txtbox_costokw);
+        v->ui.txtbox_costo_insumo->setText("HHH!"); // unmarked, with the same kind of text
+        const Pixeles sin_marca = pixeles(v->ui.txtbox_costo_insumo);
+        QApplication::setPalette(de_la_aplicacion);
+
+        // The sign stays, for those who cannot tell the tint.
+        QCOMPARE(senal, motivo_energia);
+        QCOMPARE(sin_marca.fondo, paleta.color(QPalette::Active, QPalette::Base));
+        if (tinte.isValid()) QCOMPARE(marcado.fondo, tinte);
+        const double del_texto = contraste(marcado.texto, marcado.fondo);
+        QVERIFY2(del_texto >= 4.5, qPrintable(QStringLiteral("text %1 on %2: %3:1")
+                                                  .arg(marcado.texto.name(), marcado.fondo.name())
+                                                  .arg(del_texto, 0, 'f', 2)));
+        // Redder than the field's own background by a sixth of full red.
+        auto rojez = [](QColor c) { return c.red() - (c.green() + c.blue()) / 2; };
+        QVERIFY2(rojez(marcado.fondo) - rojez(sin_marca.fondo) >= 35,
+                 qPrintable(marcado.fondo.name() + " on " + sin_marca.fondo.name()));
     }
 
     void una_marca_se_va_al_cambiar_su_campo() {
