@@ -30,6 +30,9 @@ void marcar(QLineEdit *campo, const QString &motivo) {
     if (campo->actions().isEmpty())
         campo->addAction(campo->style()->standardIcon(QStyle::SP_MessageBoxWarning),
                          QLineEdit::TrailingPosition);
+    // The sign is a button of the field's own; a screen reader names it by
+    // the action's text.
+    campo->actions().first()->setText(motivo);
     campo->actions().first()->setToolTip(motivo);
     campo->setToolTip(motivo);
     campo->setAccessibleDescription(motivo);

@@ -214,6 +214,17 @@ void Ui_trust::retranslateUi(QDialog *trust) {
     label_14->setText(QCoreApplication::translate("trust", "$"));
     label_15->setText(QCoreApplication::translate("trust", "$"));
 
+    // The pictures say nothing to a screen reader; their names say what a
+    // click does.
+    boton_con_link->setAccessibleName(
+        QCoreApplication::translate("trust", "Abrir la página de KOVLIX"));
+    boton_con_link_2->setAccessibleName(
+        QCoreApplication::translate("trust", "Anuncio de KOVLIX: abrir la página de KOVLIX"));
+    const QString en_el_navegador =
+        QCoreApplication::translate("trust", "Se abre en el navegador web");
+    boton_con_link->setAccessibleDescription(en_el_navegador);
+    boton_con_link_2->setAccessibleDescription(en_el_navegador);
+
     // A screen reader names each field by its prompt.
     txtbox_costokw->setAccessibleName(label_0->text());
     txtbox_costo_insumo->setAccessibleName(label_2->text());

@@ -54,7 +54,9 @@ QString marca(const QLineEdit *campo, const QWidget *ventana) {
     bool descrito = campo->accessibleDescription() == campo->toolTip();
     // The sign at the end of the field, for those who cannot tell the tint.
     const QList<QAction *> senales = campo->actions();
-    bool senal = senales.size() == 1 && !senales.first()->icon().isNull();
+    // Named, for a screen reader, by what the field expects.
+    bool senal = senales.size() == 1 && !senales.first()->icon().isNull() &&
+                 senales.first()->text() == campo->toolTip();
     if (!tenido && !explicado && campo->accessibleDescription().isEmpty() && senales.isEmpty())
         return QString();
     if (tenido && explicado && descrito && senal) return campo->toolTip();
