@@ -658,7 +658,11 @@ private slots:
     void una_marca_se_lee() {
         QFETCH(QPalette, paleta);
         QFETCH(QColor, tinte);
-        const QPalette de_la_aplicacion = QApplication::palette();
+        // The application's palette again at the end, however the test ends.
+        struct PaletaDeVuelta {
+            QPalette antes = QApplication::palette();
+            ~PaletaDeVuelta() { QApplication::setPalette(antes); }
+        } de_vuelta;
         QApplication::setPalette(paleta);
         mostrar_activa(&v->trust);
         v->escribir({"HHH", "HHH", "2", "30", "50", "1"});
@@ -673,7 +677,6 @@ private slots:
         const Pixeles marcado = pixeles(v->ui.txtbox_costokw);
         v->ui.txtbox_costo_insumo->setText("HHH!"); // unmarked, with the same kind of text
         const Pixeles sin_marca = pixeles(v->ui.txtbox_costo_insumo);
-        QApplication::setPalette(de_la_aplicacion);
 
         // The sign stays, for those who cannot tell the tint.
         QCOMPARE(senal, motivo_energia);
