@@ -4,7 +4,7 @@
 # con_xvfb.sh --wm dbus-run-session --), driven from the keyboard with real
 # X events, and Orca's speech read from its debug log, where every utterance
 # is written whether or not a speech synthesizer is there to say it.
-# Needs Debian's orca (and util-linux's script).
+# Needs Debian's orca, for Debian's Python (hence /usr/bin/python3).
 # Usage: lector_de_pantalla.sh PROGRAM IMAGES_DIR
 set -uo pipefail
 programa=$(realpath "$1")
@@ -14,8 +14,18 @@ imagenes=$(realpath "$2")
 temporal=$(mktemp -d)
 pid=""
 orca_pid=""
-trap '[ -n "$orca_pid" ] && kill "$orca_pid" 2>/dev/null; [ -n "$pid" ] && kill "$pid" 2>/dev/null;
-      wait; rm -rf "$temporal"' EXIT
+# Ends a process, 5 s at most before it is killed outright.
+parar() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+trap 'parar "$orca_pid"; parar "$pid"; rm -rf "$temporal"' EXIT
 
 # Orca and the program with settings of their own, none of the user's; Orca
 # in English, so that its own words do not depend on the machine.
@@ -28,7 +38,7 @@ registro=$temporal/orca.txt
 # What Orca has said since the last mark, one utterance a line.
 dicho() {
     sed -n "$((marca + 1)),\$p" "$registro" 2>/dev/null |
-        tr -d '\r' | sed -n "s/^.* - SPEECH OUTPUT: '\\(.*\\)'.*$/\\1/p"
+        sed -n "s/^.* - SPEECH OUTPUT: '\\(.*\\)'.*$/\\1/p"
 }
 marcar() { marca=$(wc -l <"$registro" 2>/dev/null || echo 0); }
 # dijo TEXT...: each text was said since the mark, in this order, each in
@@ -57,10 +67,26 @@ al_fallar() {
 pid=$!
 comprobar "the main window maps" esperar_ventana
 marca=0
-# Orca's log to a terminal of its own, where each line is written as it
-# comes (to a file, lines would wait in a buffer).
-LC_ALL=C.UTF-8 LANGUAGE=en timeout 170 script -q -f -e \
-    -c "orca --replace --debug-file=/dev/tty" "$registro" >/dev/null 2>&1 </dev/null &
+# Orca started here, not through its launcher: the launcher refuses to run
+# beside another Orca of the same user (or, told to replace it, kills it,
+# which would silence a user's own screen reader), and this one is on the
+# private bus alone. Its log is line-buffered, so each utterance shows as it
+# comes.
+LC_ALL=C.UTF-8 LANGUAGE=en timeout 170 /usr/bin/python3 - "$registro" >"$temporal/orca.log" 2>&1 \
+    <<'ORCA' &
+import sys
+
+from orca import debug
+
+debug.debugLevel = debug.LEVEL_ALL
+debug.eventDebugLevel = debug.LEVEL_OFF
+debug.debugFile = open(sys.argv[1], "w", buffering=1)
+
+from orca import orca
+
+orca.getSettingsManager().activate(None, {})
+sys.exit(orca.main())
+ORCA
 orca_pid=$!
 segundos=60 comprobar "Orca starts" dijo "Screen reader on"
 # Once it has read the window that has the focus, it follows the focus.
