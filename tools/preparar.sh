@@ -72,11 +72,12 @@ paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-
 # The tests: the decimal-comma locale; clang for the sanitized build (its
 # runtime follows, see above) and clang-format for the style check; an X
 # server, a window manager and the X tools for the real-window tests, with
-# the accessibility bus and its Python bindings; xclip reads the clipboard and
-# ImageMagick the window's pixels; and the package checkers (man-db checks
-# the manual page).
+# the accessibility bus and its Python bindings, and a screen reader (orca);
+# xclip reads the clipboard and ImageMagick the window's pixels; the
+# toolkit's Spanish texts and a platform theme that sets its own font
+# (qt5ct); and the package checkers (man-db checks the manual page).
 paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
-    dbus-daemon at-spi2-core python3 python3-pyatspi
+    dbus-daemon at-spi2-core python3 python3-pyatspi orca qttranslations5-l10n qt5ct
     desktop-file-utils appstream lintian man-db dpkg-dev file)
 # Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
 # extension for the start-up measuring tool.

@@ -8,16 +8,31 @@
 
 namespace kovlix {
 namespace {
-const QColor tinte_de_error(255, 214, 214);
+
+// The theme's own field background with a sixth of red mixed in: 255,214,214
+// on white, a dark red on a dark theme, so that the theme's text colour
+// still reads on it.
+QColor tenido(const QColor &base) {
+    auto mezcla = [](int canal, int rojo) { return (canal * 84 + rojo * 16 + 50) / 100; };
+    return QColor(mezcla(base.red(), 255), mezcla(base.green(), 0), mezcla(base.blue(), 0));
+}
+
 } // namespace
 
 void marcar(QLineEdit *campo, const QString &motivo) {
+    // From the palette the field has unmarked: marking it again does not
+    // tint it twice.
+    campo->setPalette(QPalette());
     QPalette paleta = campo->palette();
-    paleta.setColor(QPalette::Base, tinte_de_error); // enabled and disabled alike
+    for (QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        paleta.setColor(grupo, QPalette::Base, tenido(paleta.color(grupo, QPalette::Base)));
     campo->setPalette(paleta);
     if (campo->actions().isEmpty())
         campo->addAction(campo->style()->standardIcon(QStyle::SP_MessageBoxWarning),
                          QLineEdit::TrailingPosition);
+    // The sign is a button of the field's own; a screen reader names it by
+    // the action's text.
+    campo->actions().first()->setText(motivo);
     campo->actions().first()->setToolTip(motivo);
     campo->setToolTip(motivo);
     campo->setAccessibleDescription(motivo);

@@ -1,7 +1,8 @@
-// The mark on an input field that the last run could not use: a tinted
-// background, and a warning sign at its end so that the mark does not rest
-// on telling colours apart; the tooltip and the accessible description say
-// in words what the field expects.
+// The mark on an input field that the last run could not use: its theme's
+// background tinted red (under a dark theme as under a light one, so that its
+// text still reads), and a warning sign at its end so that the mark does not
+// rest on telling colours apart; the tooltip and the accessible description
+// say in words what the field expects.
 #pragma once
 
 class QLineEdit;

@@ -8,6 +8,7 @@
 #include "marcas.h"
 #include "marco_de_foco.h"
 #include "mensajes_qt.h"
+#include "traduccion_qt.h"
 #include "traza.h"
 #include "ventana1.h"
 
@@ -131,6 +132,9 @@ void Ui_trust::setupUi(QDialog *trust) {
     trust->setObjectName(QStringLiteral("trust"));
     trust->setModal(false);
     trust->setFixedSize(795, 407);
+    // A desktop theme may set the application's font once the window is up;
+    // the window keeps the family its layout was drawn for.
+    trust->setFont(familia_del_diseno());
 
     label_0 = etiqueta(trust, "label_0", 230, 30, 251, 21);
     label_2 = etiqueta(trust, "label_2", 230, 60, 261, 21);
@@ -211,6 +215,17 @@ void Ui_trust::retranslateUi(QDialog *trust) {
     lb_precio_sugerido->setText(QCoreApplication::translate("trust", "0"));
     label_14->setText(QCoreApplication::translate("trust", "$"));
     label_15->setText(QCoreApplication::translate("trust", "$"));
+
+    // The pictures say nothing to a screen reader; their names say what a
+    // click does.
+    boton_con_link->setAccessibleName(
+        QCoreApplication::translate("trust", "Abrir la página de KOVLIX"));
+    boton_con_link_2->setAccessibleName(
+        QCoreApplication::translate("trust", "Anuncio de KOVLIX: abrir la página de KOVLIX"));
+    const QString en_el_navegador =
+        QCoreApplication::translate("trust", "Se abre en el navegador web");
+    boton_con_link->setAccessibleDescription(en_el_navegador);
+    boton_con_link_2->setAccessibleDescription(en_el_navegador);
 
     // A screen reader names each field by its prompt.
     txtbox_costokw->setAccessibleName(label_0->text());
@@ -314,15 +329,26 @@ std::array<QLineEdit *, 6> Ui_trust::campos() const {
             txtbox_minutos, txtbox_peso,         txtbox_cantidad_piezas};
 }
 
-void elegir_fuente() {
+QFont familia_del_diseno() {
     // The layout's fixed widths fit the metrics of Arial at 11 pt; these
-    // families share them. Only the family changes, not the point size.
-    QFont fuente = QApplication::font();
+    // families share them. The font carries nothing else: the point size
+    // and the rest still come from the application's font.
+    QFont fuente;
     fuente.setFamily(QStringLiteral("Liberation Sans"));
     fuente.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
                         QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
                         QStringLiteral("Helvetica")});
     fuente.setStyleHint(QFont::SansSerif);
+    return fuente;
+}
+
+void elegir_fuente() {
+    // Only the family changes, not the point size.
+    const QFont familia = familia_del_diseno();
+    QFont fuente = QApplication::font();
+    fuente.setFamily(familia.family());
+    fuente.setFamilies(familia.families());
+    fuente.setStyleHint(familia.styleHint());
     QApplication::setFont(fuente);
 }
 
@@ -348,6 +374,7 @@ int iniciar(int &argc, char **argv) {
     {
         QApplication aplicacion(argc, argv);
         elegir_fuente();
+        kovlix::traducir_textos_de_qt();
         QDialog trust;
         Ui_trust ui;
         montar_ventana_principal(trust, ui);

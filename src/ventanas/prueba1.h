@@ -10,6 +10,7 @@
 #include <string_view>
 
 class QDialog;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -100,6 +101,12 @@ void escribir_traza(std::string_view linea);
 // `ui` and makes `ui` the holder the error window calls back. The program
 // and the window tests build their main window through it.
 void montar_ventana_principal(QDialog &trust, Ui_trust &ui);
+
+// A font that sets only the family the fixed layout was drawn for
+// (Liberation Sans, or a metric-compatible fallback): set on a window, its
+// widgets keep that family whatever font the desktop later gives the
+// application, and their point sizes as they are.
+QFont familia_del_diseno();
 
 // Makes the application's default font one whose metrics the fixed layout
 // was drawn for (Liberation Sans, or a metric-compatible fallback). Needs the

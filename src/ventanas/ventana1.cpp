@@ -38,6 +38,9 @@ void Ui_Error::setupUi(QWidget *Error) {
     Error->setFixedSize(317, 112);
     // The main window alone decides when the program ends.
     Error->setAttribute(Qt::WA_QuitOnClose, false);
+    // Its family stays the layout's under a desktop theme's font, as in the
+    // main window.
+    Error->setFont(familia_del_diseno());
 
     QFont fuente;
     fuente.setPointSize(11);
@@ -65,6 +68,9 @@ void Ui_Error::retranslateUi(QWidget *Error) {
     Error->setWindowTitle(QCoreApplication::translate("Error", "Error"));
     txt_1->setText(QCoreApplication::translate("Error", "Los datos ingresados no son validos"));
     Boton_1->setText(QCoreApplication::translate("Error", "Aceptar"));
+    // "Aceptar" takes the focus when the window opens; a screen reader reads
+    // the message with it.
+    Boton_1->setAccessibleDescription(txt_1->text());
 }
 
 void Ui_Error::guardar_clase(Ui_trust *una_clase) { clase_error = una_clase; }

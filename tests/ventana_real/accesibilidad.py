@@ -2,7 +2,10 @@
 # The real program read as a screen reader reads it: started from its
 # picture folder in a real X server with a window manager, driven with real
 # X events from xdotool, and its two result labels read through the
-# accessibility bus (AT-SPI) after each run.
+# accessibility bus (AT-SPI) after each run; every control that takes the
+# focus has a name, the warning signs of marked fields say what the field
+# expects, and the error message can be read from the control that has the
+# focus when the error window opens.
 #
 # Run it in a private D-Bus session inside a private X server:
 #   tests/ventana_real/con_xvfb.sh --wm dbus-run-session -- tests/ventana_real/accesibilidad.py PROGRAM IMAGES_DIR
@@ -45,6 +48,32 @@ def descendientes(nodo):
             continue
         yield hijo
         yield from descendientes(hijo)
+
+
+def enfocables(raiz):
+    return [n for n in descendientes(raiz) if n.getState().contains(pyatspi.STATE_FOCUSABLE)]
+
+
+def sin_nombre(raiz):
+    """The focusable controls under raiz that a screen reader could only
+    announce by their role."""
+    return [f"{n.getRoleName()} at {centro(n)}" for n in enfocables(raiz) if not n.name.strip()]
+
+
+def enfocado(raiz):
+    return next((n for n in descendientes(raiz) if n.getState().contains(pyatspi.STATE_FOCUSED)),
+                None)
+
+
+def se_lee_desde(objeto):
+    """What a screen reader can read of objeto besides its role: its name, its
+    description and the names of what describes it."""
+    objeto.clear_cache()
+    textos = [objeto.name, objeto.description]
+    for relacion in objeto.getRelationSet():
+        if relacion.getRelationType() == pyatspi.RELATION_DESCRIBED_BY:
+            textos += [relacion.getTarget(i).name for i in range(relacion.getNTargets())]
+    return " ".join(t for t in textos if t)
 
 
 def centro(objeto):
@@ -149,6 +178,12 @@ def main():
             comprobar("and its six fields by name", all(c in v.campos for c in CAMPOS),
                       sorted(v.campos))
             comprobar("both amounts read 0 at start", v.importes() == ("0", "0"), v.importes())
+            comprobar("every control that takes the focus has a name", not sin_nombre(raiz),
+                      sin_nombre(raiz))
+            comprobar("the logo and the banner say what they open",
+                      "Abrir la página de KOVLIX" in v.botones
+                      and "Anuncio de KOVLIX: abrir la página de KOVLIX" in v.botones,
+                      sorted(v.botones))
 
             def correr(campos):
                 subprocess.run(["xdotool", "windowactivate", "--sync", ventana_x], timeout=ESPERA,
@@ -175,6 +210,28 @@ def main():
             error = esperar(lambda: next((n for n in app if n is not None
                                           and n.name == "Error"), None))
             comprobar("it opens the error window", error)
+            if error:
+                foco = esperar(lambda: enfocado(error))
+                comprobar("with the focus on Aceptar", foco and foco.name == "Aceptar",
+                          foco and foco.name)
+                leido = se_lee_desde(foco) if foco else ""
+                comprobar("whose reading holds the message",
+                          "Los datos ingresados no son validos" in leido, repr(leido))
+                comprobar("every control of the error window has a name", not sin_nombre(error),
+                          sin_nombre(error))
+            # The number of pieces was marked: its sign is named by what the
+            # field expects, as the field's description says.
+            piezas = v.campos[CAMPOS[5]]
+            senales = esperar(lambda: [n for n in descendientes(piezas)
+                                       if n.getRole() == pyatspi.ROLE_PUSH_BUTTON])
+            comprobar("the marked field carries one warning sign", senales and len(senales) == 1,
+                      senales)
+            if senales:
+                piezas.clear_cache()
+                comprobar("named by what the field expects",
+                          senales[0].name == "Se espera un número entero de piezas, 1 o más"
+                          and senales[0].name == piezas.description,
+                          f"{senales[0].name!r}, field: {piezas.description!r}")
             bloqueado = esperar(lambda: not v.botones["Calcular"].getState().contains(
                 pyatspi.STATE_ENABLED))
             comprobar("and Calcular is disabled", bloqueado)

@@ -4,14 +4,15 @@
 
 #include <QAction>
 #include <QClipboard>
-#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTranslator>
 #include <QtTest>
 
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <poll.h>
@@ -53,7 +54,9 @@ QString marca(const QLineEdit *campo, const QWidget *ventana) {
     bool descrito = campo->accessibleDescription() == campo->toolTip();
     // The sign at the end of the field, for those who cannot tell the tint.
     const QList<QAction *> senales = campo->actions();
-    bool senal = senales.size() == 1 && !senales.first()->icon().isNull();
+    // Named, for a screen reader, by what the field expects.
+    bool senal = senales.size() == 1 && !senales.first()->icon().isNull() &&
+                 senales.first()->text() == campo->toolTip();
     if (!tenido && !explicado && campo->accessibleDescription().isEmpty() && senales.isEmpty())
         return QString();
     if (tenido && explicado && descrito && senal) return campo->toolTip();
@@ -70,6 +73,71 @@ void arrastrar(QWidget *w, QPoint desde, QPoint hasta) {
     QMouseEvent soltar(QEvent::MouseButtonRelease, hasta, w->mapToGlobal(hasta), Qt::LeftButton,
                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &soltar);
+}
+
+// The contrast ratio of two colours as WCAG defines it, from 1 to 21.
+double contraste(QColor a, QColor b) {
+    auto luminancia = [](QColor c) {
+        auto lineal = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lineal(c.redF()) + 0.7152 * lineal(c.greenF()) + 0.0722 * lineal(c.blueF());
+    };
+    double la = luminancia(a), lb = luminancia(b);
+    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// What a field shows, read from its pixels: the background (the commonest
+// colour inside its frame, left of where a sign at its end goes) and the
+// text pixel that stands out most from it.
+struct Pixeles {
+    QColor fondo;
+    QColor texto;
+};
+
+Pixeles pixeles(QWidget *campo) {
+    const QImage imagen = campo->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal escala = imagen.devicePixelRatio();
+    const QRect dentro(
+        QPoint(int(3 * escala), int(3 * escala)),
+        QPoint(imagen.width() - int(26 * escala), imagen.height() - int(4 * escala)));
+    QHash<QRgb, int> cuantos;
+    for (int y = dentro.top(); y <= dentro.bottom(); ++y)
+        for (int x = dentro.left(); x <= dentro.right(); ++x) ++cuantos[imagen.pixel(x, y)];
+    QRgb fondo = 0;
+    for (auto it = cuantos.cbegin(); it != cuantos.cend(); ++it)
+        if (it.value() > cuantos.value(fondo)) fondo = it.key();
+    Pixeles leidos{QColor(fondo), QColor(fondo)};
+    for (auto it = cuantos.cbegin(); it != cuantos.cend(); ++it)
+        if (contraste(QColor(it.key()), leidos.fondo) > contraste(leidos.texto, leidos.fondo))
+            leidos.texto = QColor(it.key());
+    return leidos;
+}
+
+// The dark colour scheme that qt5ct ships ("darker"), and white on black.
+QPalette paleta_oscura() {
+    QPalette p(QColor("#ffffff"), QColor("#424245"), QColor("#979797"), QColor("#302f2e"),
+               QColor("#4a4947"), QColor("#ffffff"), QColor("#ffffff"), QColor("#3d3d3d"),
+               QColor("#222020"));
+    p.setColor(QPalette::Midlight, QColor("#5e5c5b"));
+    p.setColor(QPalette::Highlight, QColor("#12608a"));
+    p.setColor(QPalette::HighlightedText, QColor("#f9f9f9"));
+    for (QPalette::ColorRole papel : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, papel, QColor("#808080"));
+    return p;
+}
+
+QPalette paleta_de_alto_contraste() {
+    QPalette p(Qt::white, Qt::black, Qt::white, Qt::white, Qt::white, Qt::white, Qt::white,
+               Qt::black, Qt::black);
+    p.setColor(QPalette::Highlight, QColor(0, 255, 255));
+    p.setColor(QPalette::HighlightedText, Qt::black);
+    return p;
+}
+
+// A menu entry as it reads, without its mnemonic mark and its shortcut.
+QString entrada_de_menu(const QAction *accion) {
+    return accion->text().remove('&').section('\t', 0, 0);
 }
 
 const QString motivo_energia = "Se espera un número, por ejemplo 0,15";
@@ -576,6 +644,54 @@ private slots:
         QCOMPARE(campo->selectedText(), campo->text());
     }
 
+    // A marked field reads under the theme's palette: its text stands out
+    // from the tinted background as much as WCAG AA asks of text (4.5:1), and
+    // the tint still sets it apart from an unmarked field.
+    void una_marca_se_lee_data() {
+        QTest::addColumn<QPalette>("paleta");
+        QTest::addColumn<QColor>("tinte"); // invalid: whatever the mix gives
+        QTest::newRow("light") << QApplication::style()->standardPalette() << QColor(255, 214, 214);
+        QTest::newRow("dark") << paleta_oscura() << QColor();
+        QTest::newRow("high contrast") << paleta_de_alto_contraste() << QColor();
+    }
+
+    void una_marca_se_lee() {
+        QFETCH(QPalette, paleta);
+        QFETCH(QColor, tinte);
+        // The application's palette again at the end, however the test ends.
+        struct PaletaDeVuelta {
+            QPalette antes = QApplication::palette();
+            ~PaletaDeVuelta() { QApplication::setPalette(antes); }
+        } de_vuelta;
+        QApplication::setPalette(paleta);
+        mostrar_activa(&v->trust);
+        v->escribir({"HHH", "HHH", "2", "30", "50", "1"});
+        // Twice: marking a marked field again does not tint it twice.
+        for (int vez = 0; vez < 2; ++vez) {
+            QTest::mouseClick(v->ui.btn_calcular, Qt::LeftButton);
+            QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
+        }
+        // Unfocused, so that no selection or cursor is drawn over the text.
+        v->ui.btn_calcular->setFocus();
+        const QString senal = marca(v->ui.txtbox_costokw, &v->trust);
+        const Pixeles marcado = pixeles(v->ui.txtbox_costokw);
+        v->ui.txtbox_costo_insumo->setText("HHH!"); // unmarked, with the same kind of text
+        const Pixeles sin_marca = pixeles(v->ui.txtbox_costo_insumo);
+
+        // The sign stays, for those who cannot tell the tint.
+        QCOMPARE(senal, motivo_energia);
+        QCOMPARE(sin_marca.fondo, paleta.color(QPalette::Active, QPalette::Base));
+        if (tinte.isValid()) QCOMPARE(marcado.fondo, tinte);
+        const double del_texto = contraste(marcado.texto, marcado.fondo);
+        QVERIFY2(del_texto >= 4.5, qPrintable(QStringLiteral("text %1 on %2: %3:1")
+                                                  .arg(marcado.texto.name(), marcado.fondo.name())
+                                                  .arg(del_texto, 0, 'f', 2)));
+        // Redder than the field's own background by a sixth of full red.
+        auto rojez = [](QColor c) { return c.red() - (c.green() + c.blue()) / 2; };
+        QVERIFY2(rojez(marcado.fondo) - rojez(sin_marca.fondo) >= 35,
+                 qPrintable(marcado.fondo.name() + " on " + sin_marca.fondo.name()));
+    }
+
     void una_marca_se_va_al_cambiar_su_campo() {
         mostrar_activa(&v->trust);
         v->escribir({"10", "9 00", "1.5", "30", "50", "0"});
@@ -658,36 +774,35 @@ private slots:
     }
 
     // Every fixed text of both windows fits its widget under the font the
-    // program really resolves.
+    // program really resolves, also after a desktop theme (qt5ct, for one)
+    // has given the application a wider font of another size: it does so
+    // with QApplication::setFont once the event loop runs, as here.
     void textos_caben_data() {
         QTest::addColumn<QString>("nombre");
-        for (const char *nombre : {"label_0", "label_2", "label_3", "label_4", "label_5", "label_6",
-                                   "label_7", "label_9", "label_10", "label_11", "label_14",
-                                   "label_15", "btn_calcular", "txt_1", "Boton_1"})
-            QTest::newRow(nombre) << nombre;
+        QTest::addColumn<bool>("fuente_del_escritorio");
+        for (bool fuente_del_escritorio : {false, true})
+            for (const char *nombre : {"label_0", "label_2", "label_3", "label_4", "label_5",
+                                       "label_6", "label_7", "label_9", "label_10", "label_11",
+                                       "label_14", "label_15", "btn_calcular", "txt_1", "Boton_1"})
+                QTest::newRow(qPrintable(fuente_del_escritorio
+                                             ? QStringLiteral("%1, desktop font").arg(nombre)
+                                             : QString(nombre)))
+                    << nombre << fuente_del_escritorio;
     }
 
     void textos_caben() {
         QFETCH(QString, nombre);
+        QFETCH(bool, fuente_del_escritorio);
         corrida_invalida();
+        const QFont de_la_aplicacion = QApplication::font();
+        if (fuente_del_escritorio) QApplication::setFont(QFont("DejaVu Sans", 14));
         auto *w = v->trust.findChild<QWidget *>(nombre);
         if (!w) w = v->ui.Error->findChild<QWidget *>(nombre);
-        QVERIFY(w);
-        QCOMPARE(QFontInfo(w->font()).family(), QStringLiteral("Liberation Sans"));
-        QString texto;
-        if (auto *l = qobject_cast<QLabel *>(w)) texto = l->text();
-        if (auto *b = qobject_cast<QPushButton *>(w)) texto = b->text();
-        QVERIFY(!texto.isEmpty());
-        const QFontMetrics medidas = w->fontMetrics();
-        const int ancho =
-            qMax(medidas.horizontalAdvance(texto), medidas.boundingRect(texto).right() + 1);
-        QVERIFY2(ancho <= w->contentsRect().width(),
-                 qPrintable(QStringLiteral("%1 px of text in %2 px").arg(ancho).arg(w->width())));
-        QVERIFY2(
-            w->sizeHint().width() <= w->width(),
-            qPrintable(
-                QStringLiteral("needs %1 px, has %2").arg(w->sizeHint().width()).arg(w->width())));
-        QVERIFY(medidas.height() <= w->height());
+        const QString cortado = w ? texto_cortado(w) : QStringLiteral("no widget");
+        const int puntos = w ? w->font().pointSize() : 0;
+        QApplication::setFont(de_la_aplicacion);
+        QVERIFY2(cortado.isEmpty(), qPrintable(cortado));
+        if (!qobject_cast<QPushButton *>(w)) QCOMPARE(puntos, 11);
     }
 
     void un_resultado_se_selecciona_y_se_copia() {
@@ -724,14 +839,35 @@ private slots:
         QApplication::sendEvent(precio, &menu);
         auto *abierto = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(abierto);
-        QAction *copiar = nullptr;
-        for (QAction *accion : abierto->actions())
-            if (accion->text().remove('&').startsWith("Copy")) copiar = accion;
+        // The toolkit's own entries read Spanish, as the window does.
+        auto *copiar = abierto->findChild<QAction *>("edit-copy");
+        auto *todo = abierto->findChild<QAction *>("select-all");
         QVERIFY(copiar);
+        QVERIFY(todo);
+        QCOMPARE(entrada_de_menu(copiar), QStringLiteral("Copiar"));
+        QCOMPARE(entrada_de_menu(todo), QStringLiteral("Seleccionar todo"));
         QVERIFY(copiar->isEnabled());
         copiar->trigger();
         abierto->close();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("385.0"));
+    }
+
+    void menu_de_un_campo_en_castellano() {
+        mostrar_activa(&v->trust);
+        QLineEdit *campo = v->ui.txtbox_peso;
+        campo->setText("50");
+        campo->setFocus();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, {10, 10},
+                               campo->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(campo, &menu);
+        QPointer<QMenu> abierto = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(abierto);
+        QStringList entradas;
+        for (QAction *accion : abierto->actions())
+            if (!accion->isSeparator()) entradas << entrada_de_menu(accion);
+        abierto->close();
+        QCOMPARE(entradas, (QStringList{"Deshacer", "Rehacer", "Cortar", "Copiar", "Pegar",
+                                        "Borrar", "Seleccionar todo"}));
     }
 
     void escape_cierra_la_ventana() {
