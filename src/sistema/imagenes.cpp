@@ -194,7 +194,11 @@ public:
     QSize actualSize(const QSize &tamano, QIcon::Mode modo, QIcon::State estado) override {
         return base_.actualSize(tamano, modo, estado);
     }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QList<QSize> availableSizes(QIcon::Mode modo, QIcon::State estado) override {
+#else
     QList<QSize> availableSizes(QIcon::Mode modo, QIcon::State estado) const override {
+#endif
         return base_.availableSizes(modo, estado);
     }
     QString key() const override { return QStringLiteral("kovlix_imagen"); }
