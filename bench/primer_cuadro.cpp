@@ -27,8 +27,8 @@ public:
         if (evento->type() == QEvent::Paint && !pintado) {
             pintado = true;
             auto *despachador = QAbstractEventDispatcher::instance();
-            conexion = QObject::connect(despachador, &QAbstractEventDispatcher::aboutToBlock,
-                                        this, [this] { primer_reposo(); });
+            conexion = QObject::connect(despachador, &QAbstractEventDispatcher::aboutToBlock, this,
+                                        [this] { primer_reposo(); });
         }
         return QObject::eventFilter(objeto, evento);
     }

@@ -270,6 +270,8 @@ private:
     }
 
     static QPixmap del_estilo(QIcon::Mode modo, const QPixmap &pixmap) {
+        // Without widgets there is no style to ask.
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return pixmap;
         QStyleOption opcion;
         opcion.palette = QGuiApplication::palette();
         const QPixmap hecho = QApplication::style()->generatedIconPixmap(modo, pixmap, &opcion);
@@ -344,6 +346,8 @@ void usar_imagenes_de_alta_densidad() {
 ImagenDeArchivo::ImagenDeArchivo(QString archivo) : archivo_(std::move(archivo)) {}
 
 QIcon ImagenDeArchivo::leer() {
+    // The variants are read beside the picture itself, from the same folder
+    // and nowhere else: a variant found elsewhere would be another picture's.
     decltype(bytes_) nuevos;
     nuevos[0] = leer_archivo(archivo_);
     for (std::size_t i = 0; i < escalas_de_variantes.size(); ++i)
