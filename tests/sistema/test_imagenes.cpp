@@ -1,6 +1,8 @@
-// The logo and the rotating banner: pictures, style, rotation, missing and
-// replaced files. Runs on the offscreen platform, in a scratch working
-// directory, since the program reads its pictures by bare name.
+// The logo and the rotating banner: pictures, style, rotation, missing,
+// replaced, truncated and unchanged files, and the high-density variants at
+// scale 1 and (run again with QT_SCALE_FACTOR=2) at scale 2. Runs on the
+// offscreen platform, in a scratch working directory, since the program
+// reads its pictures by bare name.
 #include "imagenes.h"
 #include "png_enorme.h"
 #include "ventana_de_prueba.h"
