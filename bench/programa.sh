@@ -6,7 +6,7 @@
 # interleaved under a private Xvfb without window manager and prints the
 # medians, their intervals, the ratios and the goals. bench/README.md says
 # what each figure means.
-# Usage: bench/programa.sh [RUNS]     (default 15 rounds; about 5 s a run)
+# Usage: bench/programa.sh [RUNS]     (default 15 rounds; about 15 s a run)
 # The raw figures of every run are left in BUILD_DIR/arranque.tsv.
 set -euo pipefail
 raiz=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +17,8 @@ case $vueltas in
     exit 2
     ;;
 esac
-reposo=3
+# The idle time is long enough for the banner to step twice (every 5 s).
+reposo=${KOVLIX_REPOSO:-12}
 
 # shellcheck source=tools/preparar.sh
 . "$raiz/tools/preparar.sh"

@@ -37,19 +37,30 @@ motivo() {
     done
 }
 
+# A number times the scale, and a pixel's coordinate at the scale (the same
+# spot of the picture: pixel centres are at half pixels).
+por() { awk -v a="$1" -v s="$escala" 'BEGIN { print a * s }'; }
+en() { awk -v a="$1" -v s="$escala" 'BEGIN { print (a + 0.5) * s - 0.5 }'; }
+
 # Logo, 190x220, so that the 191x221 logo button shows it whole: the motif
-# over the name.
-dibujo=()
-motivo 25 18 1.4 "$naranja"
-convert -size 190x220 xc:none \
-    -fill white -stroke "$azul" -strokewidth 5 -draw 'roundrectangle 4,4 185,215 22,22' \
-    "${dibujo[@]}" \
-    -stroke none -fill "$azul" -font "$fuente" -pointsize 34 -gravity south \
-    -annotate +0+18 KOVLIX \
-    -strip -depth 8 PNG32:"$temporal/logo.png"
-# Stored with a palette: RGBA with 8 bits a channel would still be converted
-# to premultiplied form before it is drawn, on a pool of threads.
-convert "$temporal/logo.png" -depth 8 rgba:- | python3 ../tools/paleta_png.py 190 220 zavirez.png
+# over the name. At ESCALA the same drawing with ESCALA times the pixels.
+logo() {
+    local salida=$2 ancho=$((190 * $1)) alto=$((220 * $1))
+    escala=$1
+    dibujo=()
+    motivo "$((25 * escala))" "$((18 * escala))" "$(por 1.4)" "$naranja"
+    convert -size "${ancho}x${alto}" xc:none \
+        -fill white -stroke "$azul" -strokewidth "$((5 * escala))" \
+        -draw "roundrectangle $(en 4),$(en 4) $(en 185),$(en 215) $(por 22),$(por 22)" \
+        "${dibujo[@]}" \
+        -stroke none -fill "$azul" -font "$fuente" -pointsize "$((34 * escala))" -gravity south \
+        -annotate "+0+$((18 * escala))" KOVLIX \
+        -strip -depth 8 PNG32:"$temporal/logo.png"
+    # Stored with a palette: RGBA with 8 bits a channel would still be
+    # converted to premultiplied form before it is drawn, on a pool of threads.
+    convert "$temporal/logo.png" -depth 8 rgba:- |
+        python3 ../tools/paleta_png.py "$ancho" "$alto" "$salida"
+}
 
 # Banners, drawn at 817x150, visibly different: dark with the motif on the
 # left, and light with it on the right. The 800x70 banner button, which
@@ -57,35 +68,53 @@ convert "$temporal/logo.png" -depth 8 rgba:- | python3 ../tools/paleta_png.py 19
 # to 109 of such a picture; the files keep just that band (cut from the
 # finished GIF, so that its colours stay), so the window shows the same
 # pixels and reads less than half as many at every tick.
-dibujo=()
-motivo 40 42 0.66 "$naranja"
-convert -size 817x150 "xc:$azul" \
-    "${dibujo[@]}" \
-    -fill white -font "$fuente" -pointsize 44 -annotate +120+94 KOVLIX \
-    -fill "$naranja" -font "$fuente_normal" -pointsize 24 \
-    -annotate +335+90 'Piezas impresas en 3D a tu medida' \
-    -strip "$temporal/banner1.gif"
-convert "$temporal/banner1.gif" -crop 800x70+8+40 +repage -strip banner1resize.gif
-dibujo=()
-motivo 710 42 0.66 "$azul"
-convert -size 817x150 "xc:$naranja" \
-    "${dibujo[@]}" \
-    -fill "$azul" -font "$fuente" -pointsize 44 -annotate +40+94 KOVLIX \
-    -fill white -font "$fuente_normal" -pointsize 24 \
-    -annotate +255+90 'Calculá el precio de cada impresión' \
-    -strip "$temporal/banner2.gif"
-convert "$temporal/banner2.gif" -crop 800x70+8+40 +repage -strip banner2resize.gif
+banners() {
+    local sufijo=$2
+    escala=$1
+    local corte="$((800 * escala))x$((70 * escala))+$((8 * escala))+$((40 * escala))"
+    local tamano="$((817 * escala))x$((150 * escala))"
+    dibujo=()
+    motivo "$((40 * escala))" "$((42 * escala))" "$(por 0.66)" "$naranja"
+    convert -size "$tamano" "xc:$azul" \
+        "${dibujo[@]}" \
+        -fill white -font "$fuente" -pointsize "$((44 * escala))" \
+        -annotate "+$((120 * escala))+$((94 * escala))" KOVLIX \
+        -fill "$naranja" -font "$fuente_normal" -pointsize "$((24 * escala))" \
+        -annotate "+$((335 * escala))+$((90 * escala))" 'Piezas impresas en 3D a tu medida' \
+        -strip "$temporal/banner1.gif"
+    convert "$temporal/banner1.gif" -crop "$corte" +repage -strip "banner1resize$sufijo.gif"
+    dibujo=()
+    motivo "$((710 * escala))" "$((42 * escala))" "$(por 0.66)" "$azul"
+    convert -size "$tamano" "xc:$naranja" \
+        "${dibujo[@]}" \
+        -fill "$azul" -font "$fuente" -pointsize "$((44 * escala))" \
+        -annotate "+$((40 * escala))+$((94 * escala))" KOVLIX \
+        -fill white -font "$fuente_normal" -pointsize "$((24 * escala))" \
+        -annotate "+$((255 * escala))+$((90 * escala))" 'Calculá el precio de cada impresión' \
+        -strip "$temporal/banner2.gif"
+    convert "$temporal/banner2.gif" -crop "$corte" +repage -strip "banner2resize$sufijo.gif"
+}
+
+# The pictures the window shows, and beside them the same drawings at 2 and
+# 3 times the pixels, for screens scaled above 1 ("zavirez@2x.png"...).
+logo 1 zavirez.png
+banners 1 ''
+for escala in 2 3; do
+    logo "$escala" "zavirez@${escala}x.png"
+    banners "$escala" "@${escala}x"
+done
 
 # Icon: the motif alone, drawn at 256 px.
+escala=1
 dibujo=()
 motivo 28 30 2.0 "$naranja"
 convert -size 256x256 xc:none \
     -fill white -stroke "$azul" -strokewidth 10 -draw 'roundrectangle 8,8 247,247 40,40' \
     "${dibujo[@]}" -strip -depth 8 PNG32:"$temporal/icono.png"
 
-# The window icon, at the sizes a window manager uses (all below 256, so
-# every entry is a bitmap).
-convert "$temporal/icono.png" -define icon:auto-resize=64,48,32,24,16 rozedurar.ico
+# The window icon, at the sizes a window manager uses, on screens scaled up
+# to 3 too (all below 256, so every entry is a bitmap).
+convert "$temporal/icono.png" -define icon:auto-resize=128,96,64,48,32,24,16 rozedurar.ico
 
 # The desktop's icon theme keeps the large size, and the small sizes that
 # menus, docks and title bars ask for, scaled from the same drawing.
@@ -93,4 +122,4 @@ convert "$temporal/icono.png" -depth 8 -strip kovlix-calculadora.png
 for lado in 16 24 32 48 64; do
     convert "$temporal/icono.png" -resize "${lado}x$lado" -depth 8 -strip "kovlix-calculadora-$lado.png"
 done
-ls -l zavirez.png banner1resize.gif banner2resize.gif rozedurar.ico kovlix-calculadora*.png
+ls -l zavirez*.png banner1resize*.gif banner2resize*.gif rozedurar.ico kovlix-calculadora*.png

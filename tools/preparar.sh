@@ -80,5 +80,6 @@ paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserve
     dbus-daemon at-spi2-core python3 python3-pyatspi orca qttranslations5-l10n qt5ct
     desktop-file-utils appstream lintian man-db dpkg-dev file)
 # Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
-# extension for the start-up measuring tool.
-paquetes_de_banco=(gcc xvfb libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
+# extension for the start-up measuring tool; valgrind for the instruction
+# counts (bench/instrucciones.sh, and its hook's callgrind.h).
+paquetes_de_banco=(gcc xvfb libbenchmark-dev libxcb1-dev libxcb-damage0-dev valgrind)

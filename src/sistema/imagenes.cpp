@@ -1,13 +1,22 @@
 #include "imagenes.h"
 
+#include "carpeta_de_imagenes.h"
+
+#include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QIconEngine>
 #include <QImageReader>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -54,21 +63,85 @@ bool tamano_sensato(QSize tamano) {
            tamano.height() <= lado_maximo_de_imagen;
 }
 
+// True when the first picture of a GIF is there whole: the header and colour
+// table, the extensions before the picture, and every data block of the
+// picture up to its terminator. The decoder draws a truncated one as far as
+// it goes, over a band of black.
+bool gif_completo(const QByteArray &bytes) {
+    const auto *d = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qint64 n = bytes.size();
+    if (n < 13) return false;
+    qint64 i = 13;
+    if (d[10] & 0x80) i += 3 * (qint64(1) << ((d[10] & 7) + 1));
+    auto saltar_bloques = [&] {
+        while (i < n) {
+            const unsigned largo = d[i++];
+            if (largo == 0) return true;
+            i += largo;
+        }
+        return false;
+    };
+    while (i < n) {
+        const unsigned char tipo = d[i++];
+        if (tipo == 0x21) { // an extension: its label, then its blocks
+            if (++i > n || !saltar_bloques()) return false;
+        } else if (tipo == 0x2C) { // the picture
+            if (i + 9 > n) return false;
+            const unsigned char marcas = d[i + 8];
+            i += 9;
+            if (marcas & 0x80) i += 3 * (qint64(1) << ((marcas & 7) + 1));
+            if (++i > n) return false; // the code size
+            return saltar_bloques();
+        } else {
+            return false; // the end, or anything else, before a picture
+        }
+    }
+    return false;
+}
+
+// True when a PNG's chunks run whole up to its end chunk.
+bool png_completo(const QByteArray &bytes) {
+    const auto *d = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qint64 n = bytes.size();
+    qint64 i = 8; // the signature
+    while (i + 12 <= n) {
+        const qint64 largo =
+            qint64(d[i]) << 24 | qint64(d[i + 1]) << 16 | qint64(d[i + 2]) << 8 | qint64(d[i + 3]);
+        const bool fin = std::memcmp(d + i + 4, "IEND", 4) == 0;
+        i += 12 + largo;
+        if (i > n) return false;
+        if (fin) return true;
+    }
+    return false;
+}
+
+QByteArray formato_por_nombre(const QString &archivo) {
+    return QFileInfo(archivo).suffix().toLower().toLatin1();
+}
+
 // Decodes the pictures of `bytes`, at most `cuantas`, each only after its
-// header gave a sane size. The format comes from the file name first and
-// from the content when that fails, as for a picture opened by name.
+// header gave a sane size. The format is the one the file name gives, and
+// the reader is told not to look further: a reader that guesses asks every
+// image plug-in first, loading each (JPEG, SVG...) only to say no. When the
+// content is not of that format, it is found from the content, as for a
+// picture opened by name.
 std::vector<QImage> decodificar(const QString &archivo, QByteArray bytes, int cuantas) {
     std::vector<QImage> imagenes;
     if (bytes.isEmpty()) return imagenes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    auto lector =
-        std::make_unique<QImageReader>(&buffer, QFileInfo(archivo).suffix().toLower().toLatin1());
+    auto lector = std::make_unique<QImageReader>(&buffer, formato_por_nombre(archivo));
+    lector->setAutoDetectImageFormat(false);
+    lector->setDecideFormatFromContent(false);
     if (!lector->canRead()) {
         lector.reset();
         buffer.seek(0);
         lector = std::make_unique<QImageReader>(&buffer);
     }
+    // A file cut short counts as unusable, not as half a picture.
+    const QByteArray formato = lector->format();
+    if ((formato == "gif" && !gif_completo(bytes)) || (formato == "png" && !png_completo(bytes)))
+        return imagenes;
     for (int i = 0; i < cuantas; ++i) {
         if (i > 0 && !lector->jumpToNextImage()) break;
         if (!tamano_sensato(lector->size())) break;
@@ -79,11 +152,175 @@ std::vector<QImage> decodificar(const QString &archivo, QByteArray bytes, int cu
     return imagenes;
 }
 
+QImage decodificar_una(const QString &archivo, const QByteArray &bytes) {
+    std::vector<QImage> imagenes = decodificar(archivo, bytes, 1);
+    return imagenes.empty() ? QImage() : imagenes.front();
+}
+
+// The icon of a picture read from its file, with its high-density variants
+// if it has any. At scale 1, and wherever the toolkit asks without a scale,
+// it draws what a plain icon of the 1x picture draws, but it hands out the
+// pixmap it holds rather than a copy kept in the toolkit's pixmap cache,
+// where every replaced picture would stay until the cache is full. Asked at
+// a scale above 1, it draws the variant of the nearest scale at or above it
+// (or the largest), at the size and place of the 1x picture, in the
+// screen's pixels; without variants, the 1x picture as a plain icon would.
+// Variants are decoded the first time a scale asks for them.
+class MotorDeImagen : public QIconEngine {
+public:
+    struct Variante {
+        int escala;
+        QString archivo;
+        QByteArray bytes;
+        bool decodificada = false;
+        QImage imagen; // null when unusable
+    };
+
+    MotorDeImagen(QPixmap pixmap, std::vector<Variante> variantes)
+        : pixmap_(std::move(pixmap)), tamano_(pixmap_.size()), variantes_(std::move(variantes)) {
+        base_.addPixmap(pixmap_, QIcon::Normal, QIcon::Off);
+    }
+
+    void paint(QPainter *pintor, const QRect &rect, QIcon::Mode modo,
+               QIcon::State estado) override {
+        base_.paint(pintor, rect, Qt::AlignCenter, modo, estado);
+    }
+    QPixmap pixmap(const QSize &tamano, QIcon::Mode modo, QIcon::State estado) override {
+        // A picture that fits is drawn as it is (in the active mode, as the
+        // style makes it, which is mostly the same pixmap).
+        if ((modo == QIcon::Normal || modo == QIcon::Active) && estado == QIcon::Off &&
+            pixmap_.width() <= tamano.width() && pixmap_.height() <= tamano.height())
+            return modo == QIcon::Normal ? pixmap_ : del_estilo(modo, pixmap_);
+        return base_.pixmap(tamano, modo, estado);
+    }
+    QSize actualSize(const QSize &tamano, QIcon::Mode modo, QIcon::State estado) override {
+        return base_.actualSize(tamano, modo, estado);
+    }
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    QList<QSize> availableSizes(QIcon::Mode modo, QIcon::State estado) override {
+#else
+    QList<QSize> availableSizes(QIcon::Mode modo, QIcon::State estado) const override {
+#endif
+        return base_.availableSizes(modo, estado);
+    }
+    QString key() const override { return QStringLiteral("kovlix_imagen"); }
+    QIconEngine *clone() const override { return new MotorDeImagen(*this); }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    bool isNull() override { return base_.isNull(); }
+    QPixmap scaledPixmap(const QSize &tamano, QIcon::Mode modo, QIcon::State estado,
+                         qreal escala) override {
+        return a_escala(tamano, modo, estado, escala);
+    }
+#endif
+    void virtual_hook(int id, void *datos) override {
+        switch (id) {
+        case QIconEngine::ScaledPixmapHook: {
+            auto *pedido = static_cast<QIconEngine::ScaledPixmapArgument *>(datos);
+            pedido->pixmap = a_escala(pedido->size, pedido->mode, pedido->state, pedido->scale);
+            break;
+        }
+        case QIconEngine::IsNullHook: *static_cast<bool *>(datos) = base_.isNull(); break;
+        default: QIconEngine::virtual_hook(id, datos);
+        }
+    }
+
+private:
+    // `tamano` is the icon size times `escala`, in the screen's pixels.
+    QPixmap a_escala(const QSize &tamano, QIcon::Mode modo, QIcon::State estado, qreal escala) {
+        const Variante *variante = escala > 1 ? elegir(escala) : nullptr;
+        if (!variante) return base_.pixmap(tamano, modo, estado);
+        for (const Hecho &hecho : hechos_)
+            if (hecho.tamano == tamano && hecho.escala == escala && hecho.modo == modo &&
+                hecho.estado == estado)
+                return hecho.pixmap;
+
+        // Where the 1x picture goes: not enlarged, scaled down to fit the
+        // icon size if it is larger.
+        QSizeF logico = tamano_;
+        const QSizeF limite = QSizeF(tamano) / escala;
+        if (logico.width() > limite.width() || logico.height() > limite.height())
+            logico.scale(limite, Qt::KeepAspectRatio);
+        QSize pixeles = (logico * escala).toSize().boundedTo(tamano);
+        QImage imagen = variante->imagen;
+        if (imagen.size() != pixeles)
+            imagen = imagen.scaled(pixeles, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The toolkit takes a picture as drawn at the screen's scale only
+        // when it fills the asked size in width or in height; the picture
+        // is centred on a transparent band that does, and so is still
+        // centred on its button.
+        QSize lienzo(tamano.width(), pixeles.height());
+        if (pixeles.width() * (tamano.height() - pixeles.height()) <
+            pixeles.height() * (tamano.width() - pixeles.width()))
+            lienzo = QSize(pixeles.width(), tamano.height());
+        if (lienzo != pixeles) {
+            QImage relleno(lienzo, QImage::Format_ARGB32_Premultiplied);
+            relleno.fill(Qt::transparent);
+            QPainter pintor(&relleno);
+            pintor.drawImage((lienzo.width() - pixeles.width()) / 2,
+                             (lienzo.height() - pixeles.height()) / 2, imagen);
+            pintor.end();
+            imagen = std::move(relleno);
+        }
+        QPixmap pixmap = QPixmap::fromImage(imagen);
+        if (modo != QIcon::Normal) pixmap = del_estilo(modo, pixmap);
+        // Set as the toolkit will set it, so that it need not copy it.
+        pixmap.setDevicePixelRatio(escala);
+        if (hechos_.size() >= 4) hechos_.erase(hechos_.begin());
+        hechos_.push_back({tamano, escala, modo, estado, pixmap});
+        return pixmap;
+    }
+
+    static QPixmap del_estilo(QIcon::Mode modo, const QPixmap &pixmap) {
+        // Without widgets there is no style to ask.
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) return pixmap;
+        QStyleOption opcion;
+        opcion.palette = QGuiApplication::palette();
+        const QPixmap hecho = QApplication::style()->generatedIconPixmap(modo, pixmap, &opcion);
+        return hecho.isNull() ? pixmap : hecho;
+    }
+
+    const Variante *elegir(qreal escala) {
+        const Variante *elegida = nullptr;
+        for (Variante &v : variantes_) {
+            if (!v.decodificada) {
+                v.decodificada = true;
+                QImage imagen = decodificar_una(v.archivo, v.bytes);
+                // A variant of another picture (one left behind when the
+                // picture was replaced) would not have this size.
+                const QSize esperado = tamano_ * v.escala;
+                if (std::abs(imagen.width() - esperado.width()) < v.escala &&
+                    std::abs(imagen.height() - esperado.height()) < v.escala)
+                    v.imagen = std::move(imagen);
+                v.bytes.clear();
+            }
+            if (v.imagen.isNull()) continue;
+            if (!elegida || (elegida->escala < escala && v.escala > elegida->escala) ||
+                (v.escala >= escala && v.escala < elegida->escala))
+                elegida = &v;
+        }
+        return elegida;
+    }
+
+    struct Hecho {
+        QSize tamano;
+        qreal escala;
+        QIcon::Mode modo;
+        QIcon::State estado;
+        QPixmap pixmap;
+    };
+
+    QPixmap pixmap_;
+    QIcon base_; // a plain icon of pixmap_
+    QSize tamano_;
+    std::vector<Variante> variantes_;
+    std::vector<Hecho> hechos_;
+};
+
 } // namespace
 
 QImage leer_imagen(const QString &archivo) {
-    std::vector<QImage> imagenes = decodificar(archivo, leer_archivo(archivo), 1);
-    return imagenes.empty() ? QImage() : imagenes.front();
+    return decodificar_una(archivo, leer_archivo(archivo));
 }
 
 QIcon leer_icono(const QString &archivo) {
@@ -92,6 +329,48 @@ QIcon leer_icono(const QString &archivo) {
     for (const QImage &imagen : decodificar(archivo, leer_archivo(archivo), 100))
         icono.addPixmap(QPixmap::fromImage(imagen));
     return icono;
+}
+
+QString archivo_a_escala(const QString &archivo, int escala) {
+    const int barra = archivo.lastIndexOf(QLatin1Char('/'));
+    int punto = archivo.lastIndexOf(QLatin1Char('.'));
+    if (punto <= barra + 1) punto = archivo.size(); // no suffix (or a hidden file's dot)
+    return archivo.left(punto) + QLatin1Char('@') + QString::number(escala) + QLatin1Char('x') +
+           archivo.mid(punto);
+}
+
+void usar_imagenes_de_alta_densidad() {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+#endif
+}
+
+ImagenDeArchivo::ImagenDeArchivo(QString archivo) : archivo_(std::move(archivo)) {}
+
+QIcon ImagenDeArchivo::leer() {
+    // The variants are read beside the picture itself, from the same folder
+    // and nowhere else: a variant found elsewhere would be another picture's.
+    // Where the picture is found is decided anew at every read.
+    const QString ruta = ruta_de_imagen(archivo_);
+    decltype(bytes_) nuevos;
+    nuevos[0] = leer_archivo(ruta);
+    for (std::size_t i = 0; i < escalas_de_variantes.size(); ++i)
+        nuevos[i + 1] = leer_archivo(archivo_a_escala(ruta, escalas_de_variantes[i]));
+    if (leida_ && nuevos == bytes_) return icono_;
+    leida_ = true;
+    bytes_ = nuevos;
+
+    icono_ = QIcon();
+    const QImage imagen = decodificar_una(ruta, bytes_[0]);
+    if (imagen.isNull()) return icono_;
+    std::vector<MotorDeImagen::Variante> variantes;
+    for (std::size_t i = 0; i < escalas_de_variantes.size(); ++i)
+        if (!bytes_[i + 1].isEmpty())
+            variantes.push_back({escalas_de_variantes[i],
+                                 archivo_a_escala(ruta, escalas_de_variantes[i]), bytes_[i + 1],
+                                 false, QImage()});
+    icono_ = QIcon(new MotorDeImagen(QPixmap::fromImage(imagen), std::move(variantes)));
+    return icono_;
 }
 
 } // namespace kovlix

@@ -17,7 +17,6 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QIcon>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,18 +69,8 @@ QLabel *etiqueta(QWidget *padre, const char *nombre, int x, int y, int ancho, in
     return label;
 }
 
-// A picture read from its file now: without the pixmap cache, a file replaced
-// on disk shows the next time it is set. A missing file, or one that is no
-// sane picture, gives a null icon.
-QIcon imagen(const char *archivo) {
-    QIcon icono;
-    QImage leida = kovlix::leer_imagen(kovlix::ruta_de_imagen(QLatin1String(archivo)));
-    if (!leida.isNull()) icono.addPixmap(QPixmap::fromImage(leida), QIcon::Normal, QIcon::Off);
-    return icono;
-}
-
 QPushButton *boton_de_imagen(QWidget *padre, const char *nombre, QRect geometria,
-                             const char *archivo, QSize tamano) {
+                             kovlix::ImagenDeArchivo &imagen, QSize tamano) {
     auto *boton = crear<QPushButton>(padre, nombre, geometria.x(), geometria.y(), geometria.width(),
                                      geometria.height());
     boton->setStyleSheet(QStringLiteral("background: rgb(255, 255, 255, 0);"));
@@ -92,7 +81,7 @@ QPushButton *boton_de_imagen(QWidget *padre, const char *nombre, QRect geometria
     // Without a bevel, nothing would show the keyboard focus.
     kovlix::poner_marco_de_foco(boton);
     boton->setText(QString());
-    boton->setIcon(imagen(archivo));
+    boton->setIcon(imagen.leer());
     boton->setIconSize(tamano);
     return boton;
 }
@@ -110,15 +99,14 @@ std::array<QString, 6> motivos(bool tiempo_total) {
             tr("Se espera un número entero de piezas, 1 o más")};
 }
 
-constexpr const char *banner_1 = "banner1resize.gif";
-constexpr const char *banner_2 = "banner2resize.gif";
-
 } // namespace
 
 void escribir_traza(std::string_view linea) { kovlix::traza_del_programa().escribir(linea); }
 
 Ui_trust::Ui_trust() : traza(escribir_traza) {
     QObject::connect(&clock, &QTimer::timeout, [this] { cambio_banner(); });
+    // Every 5 s, not the coarse timer's 5 s give or take a twentieth.
+    clock.setTimerType(Qt::PreciseTimer);
     clock.start(5000);
     QObject::connect(&clock2, &QTimer::timeout, [this] { actualizar_valor(); });
     clock2.start(1);
@@ -144,9 +132,9 @@ void Ui_trust::setupUi(QDialog *trust) {
     label_6 = etiqueta(trust, "label_6", 320, 250, 161, 21);
     label_7 = etiqueta(trust, "label_7", 330, 280, 151, 21);
     boton_con_link =
-        boton_de_imagen(trust, "boton_con_link", {20, 30, 191, 221}, "zavirez.png", {250, 250});
+        boton_de_imagen(trust, "boton_con_link", {20, 30, 191, 221}, imagen_logo, {250, 250});
     boton_con_link_2 =
-        boton_de_imagen(trust, "boton_con_link_2", {-2, 340, 800, 70}, banner_1, {817, 150});
+        boton_de_imagen(trust, "boton_con_link_2", {-2, 340, 800, 70}, imagen_banner_1, {817, 150});
     label_9 = etiqueta(trust, "label_9", 560, 90, 51, 21);
     label_10 = etiqueta(trust, "label_10", 690, 90, 61, 21);
     label_11 = etiqueta(trust, "label_11", 650, 110, 16, 21);
@@ -311,8 +299,9 @@ void Ui_trust::accion() {
 }
 
 void Ui_trust::cambio_banner() {
-    QIcon primero = imagen(banner_1);
-    QIcon segundo = imagen(banner_2);
+    // Both files are read; an unchanged one gives back the icon it gave.
+    QIcon primero = imagen_banner_1.leer();
+    QIcon segundo = imagen_banner_2.leer();
     a = !a;
     boton_con_link_2->setIcon(a ? primero : segundo);
 }
@@ -367,6 +356,8 @@ int iniciar(int &argc, char **argv) {
     kovlix::enviar_mensajes_qt_a_los_avisos();
     // On a high-density screen the fixed layout keeps its logical size.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    // And its pictures use the screen's pixels.
+    kovlix::usar_imagenes_de_alta_densidad();
     // The window never draws with OpenGL: drawn with the raster engine alone,
     // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);

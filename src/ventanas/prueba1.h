@@ -1,6 +1,8 @@
 // The main window of the calculator and the program's start-up.
 #pragma once
 
+#include "imagenes.h"
+
 #include <QString>
 #include <QTimer>
 
@@ -43,6 +45,12 @@ public:
     QLineEdit *txtbox_minutos = nullptr;
     QLineEdit *txtbox_peso = nullptr;
     QLineEdit *txtbox_cantidad_piezas = nullptr;
+
+    // The logo's and the banner's pictures, read by bare name each time they
+    // are set.
+    kovlix::ImagenDeArchivo imagen_logo{QStringLiteral("zavirez.png")};
+    kovlix::ImagenDeArchivo imagen_banner_1{QStringLiteral("banner1resize.gif")};
+    kovlix::ImagenDeArchivo imagen_banner_2{QStringLiteral("banner2resize.gif")};
 
     // Banner rotation, every 5 s; `a` is true while the first picture shows.
     QTimer clock;

@@ -94,7 +94,8 @@ revisar_arbol() {
     local raiz=$1 prefijo=$2 quien=$3
     local datos="$raiz$prefijo/share"
     comprobar "$quien: program in bin/" test -x "$raiz$prefijo/bin/kovlix-calculadora"
-    for f in zavirez.png banner1resize.gif banner2resize.gif rozedurar.ico; do
+    for f in zavirez.png banner1resize.gif banner2resize.gif rozedurar.ico \
+        zavirez@{2,3}x.png banner1resize@{2,3}x.gif banner2resize@{2,3}x.gif; do
         comprobar "$quien: picture $f" test -s "$datos/kovlix-calculadora/$f"
     done
     local lado

@@ -39,6 +39,15 @@ private slots:
             << ruta("banner1resize.gif") << QByteArray("gif") << QSize(800, 70);
         QTest::newRow("second banner")
             << ruta("banner2resize.gif") << QByteArray("gif") << QSize(800, 70);
+        for (int escala : {2, 3}) {
+            const QByteArray x = QByteArray::number(escala) + "x";
+            QTest::newRow("logo at " + x) << ruta(("zavirez@" + x + ".png").constData())
+                                          << QByteArray("png") << QSize(190, 220) * escala;
+            for (const char *banner : {"banner1resize", "banner2resize"})
+                QTest::newRow(QByteArray(banner) + " at " + x)
+                    << ruta((banner + QByteArray("@") + x + ".gif").constData())
+                    << QByteArray("gif") << QSize(800, 70) * escala;
+        }
         QTest::newRow("desktop icon, large for the icon theme")
             << ruta("kovlix-calculadora.png") << QByteArray("png") << QSize(256, 256);
     }
@@ -67,13 +76,13 @@ private slots:
         QCOMPARE(imagen.depth(), color == 6 ? 32 : 8);
     }
 
-    void el_icono_trae_cinco_tamanos_en_mapas_de_bits() {
+    void el_icono_trae_siete_tamanos_en_mapas_de_bits() {
         const QByteArray ico = leer(ruta("rozedurar.ico"));
         QVERIFY(ico.size() >= 6);
         QCOMPARE(le16(ico, 0), std::uint16_t(0));
         QCOMPARE(le16(ico, 2), std::uint16_t(1)); // icon, not cursor
         const int entradas = le16(ico, 4);
-        QCOMPARE(entradas, 5);
+        QCOMPARE(entradas, 7);
         QVERIFY(ico.size() >= 6 + 16 * entradas);
         QList<int> del_directorio;
         for (int i = 0; i < entradas; ++i) {
@@ -90,14 +99,15 @@ private slots:
             QCOMPARE(le32(datos, 0), std::uint32_t(40));  // BITMAPINFOHEADER
             QCOMPARE(le16(datos, 14), std::uint16_t(32)); // with an alpha channel
         }
-        QCOMPARE(del_directorio, (QList<int>{64, 48, 32, 24, 16}));
+        // Up to 64 at scale 1; 96 and 128 for screens scaled by 2 and 3.
+        QCOMPARE(del_directorio, (QList<int>{128, 96, 64, 48, 32, 24, 16}));
 
-        // And the ICO plug-in reads the same five images.
+        // And the ICO plug-in reads the same seven images.
         QImageReader lector(ruta("rozedurar.ico"));
         QCOMPARE(lector.format(), QByteArray("ico"));
-        QCOMPARE(lector.imageCount(), 5);
+        QCOMPARE(lector.imageCount(), entradas);
         QList<int> leidos;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < entradas; ++i) {
             QVERIFY(lector.jumpToImage(i));
             const QImage imagen = lector.read();
             QVERIFY2(!imagen.isNull(), qPrintable(lector.errorString()));

@@ -1,6 +1,8 @@
-// The logo and the rotating banner: pictures, style, rotation, missing and
-// replaced files. Runs on the offscreen platform, in a scratch working
-// directory, since the program reads its pictures by bare name.
+// The logo and the rotating banner: pictures, style, rotation, missing,
+// replaced, truncated and unchanged files, and the high-density variants at
+// scale 1 and (run again with QT_SCALE_FACTOR=2) at scale 2. Runs on the
+// offscreen platform, in a scratch working directory, since the program
+// reads its pictures by bare name.
 #include "imagenes.h"
 #include "png_enorme.h"
 #include "ventana_de_prueba.h"
@@ -78,10 +80,24 @@ class TestImagenes : public QObject {
                                 carpeta.filePath(nombre)));
     }
 
+    // The high-density variants the program ships beside its pictures.
+    void copiar_variantes() {
+        for (const char *nombre : {"zavirez.png", "banner1resize.gif", "banner2resize.gif"})
+            for (int escala : kovlix::escalas_de_variantes) {
+                const QString variante = kovlix::archivo_a_escala(nombre, escala);
+                QVERIFY(QFile::copy(QStringLiteral(KOVLIX_IMAGENES "/") + variante,
+                                    carpeta.filePath(variante)));
+            }
+    }
+
     void esperar_rotacion(Ui_trust &ui) {
         QSignalSpy tic(&ui.clock, &QTimer::timeout);
         QVERIFY(tic.wait(2000));
     }
+
+public:
+    // As the program does before its application object exists.
+    static void initMain() { kovlix::usar_imagenes_de_alta_densidad(); }
 
 private slots:
     void init() {
@@ -172,6 +188,239 @@ private slots:
         const QStringList sobre_imagenes = avisos.filter(QRegularExpression(
             "png|gif|ico|image|imag", QRegularExpression::CaseInsensitiveOption));
         QVERIFY2(sobre_imagenes.isEmpty(), qPrintable(sobre_imagenes.join('\n')));
+    }
+
+    // Every step reads both files again, but a file whose bytes did not
+    // change gives back the icon and the pixmap it gave (the same cache
+    // keys): nothing is decoded again and nothing new goes into a cache. A
+    // file replaced, the picture or one of its variants, gives a new one.
+    void sin_cambios_el_mismo_icono_data() {
+        QTest::addColumn<bool>("con_variantes");
+        QTest::newRow("1x pictures only") << false;
+        QTest::newRow("with high-density variants") << true;
+    }
+    void sin_cambios_el_mismo_icono() {
+        QFETCH(bool, con_variantes);
+        copiar_imagenes();
+        if (con_variantes) copiar_variantes();
+        VentanaDePrueba v;
+        v.ui.clock.stop();
+        v.trust.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v.trust));
+        QPushButton *banner = v.ui.boton_con_link_2;
+        auto claves = [&] {
+            return qMakePair(banner->icon().cacheKey(),
+                             banner->icon().pixmap(banner->iconSize()).cacheKey());
+        };
+        const auto primero = claves();
+        const qint64 logo = v.ui.boton_con_link->icon().cacheKey();
+        v.ui.cambio_banner();
+        const auto segundo = claves();
+        QVERIFY(segundo.first != primero.first);
+        for (int paso = 0; paso < 7; ++paso) {
+            v.ui.cambio_banner();
+            (void)v.trust.grab(); // drawn, as the window does after each step
+            QCOMPARE(claves(), v.ui.a ? primero : segundo);
+        }
+        QCOMPARE(v.ui.boton_con_link->icon().cacheKey(), logo);
+        QVERIFY(v.ui.a);
+
+        // Replaced on disk: the next step that sets it shows the new one.
+        const QString reemplazo =
+            con_variantes ? kovlix::archivo_a_escala("banner1resize.gif", 2) : "banner1resize.gif";
+        QImage otra = QImage(reemplazo).convertToFormat(QImage::Format_RGB32);
+        otra.invertPixels();
+        QVERIFY(otra.save("otro.gif.png", "PNG"));
+        QVERIFY(QFile::remove(reemplazo));
+        QVERIFY(QFile::rename("otro.gif.png", reemplazo)); // a PNG under the GIF's name
+        v.ui.cambio_banner();
+        QCOMPARE(claves(), segundo);
+        v.ui.cambio_banner();
+        QVERIFY(claves().first != primero.first);
+        if (!con_variantes) QCOMPARE(dibujo(banner), archivo(reemplazo));
+        v.ui.cambio_banner();
+        v.ui.cambio_banner();
+        const auto nuevo = claves();
+        v.ui.cambio_banner();
+        v.ui.cambio_banner();
+        QCOMPARE(claves(), nuevo);
+    }
+
+    // A picture cut short counts as missing (not as half a picture over a
+    // black band); a GIF whose first picture is whole still shows.
+    void lo_truncado_cuenta_como_ausente_data() {
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<int>("quitar"); // bytes cut from the end; -N keeps N
+        QTest::addColumn<bool>("se_ve");
+        QTest::newRow("GIF whole") << "banner2resize.gif" << 0 << true;
+        QTest::newRow("GIF without its trailer") << "banner2resize.gif" << 1 << true;
+        QTest::newRow("GIF cut in its picture's last block") << "banner2resize.gif" << 3 << false;
+        QTest::newRow("GIF cut in half") << "banner2resize.gif" << 2600 << false;
+        QTest::newRow("GIF cut in its colour table") << "banner2resize.gif" << -40 << false;
+        QTest::newRow("GIF header alone") << "banner2resize.gif" << -13 << false;
+        QTest::newRow("PNG whole") << "zavirez.png" << 0 << true;
+        QTest::newRow("PNG without its end chunk") << "zavirez.png" << 12 << false;
+        QTest::newRow("PNG cut in half") << "zavirez.png" << 1500 << false;
+        QTest::newRow("PNG cut in its header") << "zavirez.png" << -30 << false;
+    }
+    void lo_truncado_cuenta_como_ausente() {
+        QFETCH(QString, archivo);
+        QFETCH(int, quitar);
+        QFETCH(bool, se_ve);
+        copiar_imagenes();
+        QFile f(archivo);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(quitar >= 0 ? f.size() - quitar : -quitar));
+        f.close();
+        QCOMPARE(kovlix::leer_imagen(archivo).isNull(), !se_ve);
+        QCOMPARE(kovlix::ImagenDeArchivo(archivo).leer().isNull(), !se_ve);
+        VentanaDePrueba v;
+        v.ui.clock.stop();
+        v.ui.cambio_banner(); // the second banner shows
+        QPushButton *boton = archivo == "zavirez.png" ? v.ui.boton_con_link : v.ui.boton_con_link_2;
+        QCOMPARE(boton->icon().isNull(), !se_ve);
+        if (se_ve) QCOMPARE(dibujo(boton), ::archivo(archivo));
+    }
+
+    // At scale 1 the high-density variants change no pixel of the window.
+    void a_escala_1_las_variantes_no_cambian_nada() {
+        if (qApp->devicePixelRatio() != 1) QSKIP("runs at scale 1");
+        copiar_imagenes();
+        QImage sin[2], con[2];
+        for (bool variantes : {false, true}) {
+            if (variantes) copiar_variantes();
+            VentanaDePrueba v;
+            v.ui.clock.stop();
+            v.trust.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&v.trust));
+            QImage *destino = variantes ? con : sin;
+            destino[0] = v.trust.grab().toImage();
+            v.ui.cambio_banner();
+            destino[1] = v.trust.grab().toImage();
+        }
+        QVERIFY(sin[0] != sin[1]);
+        QCOMPARE(con[0], sin[0]);
+        QCOMPARE(con[1], sin[1]);
+    }
+
+    // At scale 2 a variant draws where the 1x picture draws, at its size:
+    // solid pictures, the 1x red and the variant blue, must cover the same
+    // pixels (for the shipped sizes; a picture of odd size may land one
+    // screen pixel aside, since the toolkit rounds the place of the
+    // variant's band and not the picture's). A variant whose size does not
+    // match (left over from another picture) is not used.
+    void a_escala_2_en_el_mismo_lugar_data() {
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<QSize>("tamano");
+        QTest::addColumn<int>("escala_de_la_variante");
+        QTest::addColumn<QSize>("tamano_de_la_variante");
+        QTest::addColumn<bool>("usada");
+        QTest::newRow("logo @2x") << "zavirez.png" << QSize(190, 220) << 2 << QSize(380, 440)
+                                  << true;
+        QTest::newRow("logo @3x alone")
+            << "zavirez.png" << QSize(190, 220) << 3 << QSize(570, 660) << true;
+        QTest::newRow("logo @2x of another size")
+            << "zavirez.png" << QSize(190, 220) << 2 << QSize(400, 400) << false;
+        QTest::newRow("odd-sized logo @2x")
+            << "zavirez.png" << QSize(101, 77) << 2 << QSize(202, 154) << true;
+        QTest::newRow("logo larger than the icon size @2x")
+            << "zavirez.png" << QSize(300, 280) << 2 << QSize(600, 560) << true;
+        QTest::newRow("banner @2x")
+            << "banner1resize.gif" << QSize(800, 70) << 2 << QSize(1600, 140) << true;
+    }
+    void a_escala_2_en_el_mismo_lugar() {
+        if (qApp->devicePixelRatio() != 2) QSKIP("runs at QT_SCALE_FACTOR=2");
+        QFETCH(QString, archivo);
+        QFETCH(QSize, tamano);
+        QFETCH(int, escala_de_la_variante);
+        QFETCH(QSize, tamano_de_la_variante);
+        QFETCH(bool, usada);
+        auto liso = [](QSize t, QColor color, const QString &nombre) {
+            QImage imagen(t, QImage::Format_RGB32);
+            imagen.fill(color);
+            return imagen.save(nombre, "PNG");
+        };
+        QVERIFY(liso(tamano, Qt::red, archivo));
+        auto caja_de = [&](QColor color) {
+            VentanaDePrueba v;
+            v.ui.clock.stop();
+            v.trust.show();
+            (void)QTest::qWaitForWindowExposed(&v.trust);
+            const QImage ventana = v.trust.grab().toImage();
+            QRect caja;
+            int cuantos = 0;
+            for (int y = 0; y < ventana.height(); ++y)
+                for (int x = 0; x < ventana.width(); ++x)
+                    if (ventana.pixel(x, y) == color.rgb()) {
+                        caja |= QRect(x, y, 1, 1);
+                        ++cuantos;
+                    }
+            return qMakePair(caja, cuantos);
+        };
+        const auto rojo = caja_de(Qt::red);
+        QVERIFY(rojo.second > 0);
+        QVERIFY(liso(tamano_de_la_variante, Qt::blue,
+                     kovlix::archivo_a_escala(archivo, escala_de_la_variante)));
+        const auto azul = caja_de(Qt::blue);
+        const auto rojo_con_variante = caja_de(Qt::red);
+        if (!usada) {
+            QCOMPARE(azul.second, 0);
+            QCOMPARE(rojo_con_variante, rojo);
+            return;
+        }
+        QCOMPARE(rojo_con_variante.second, 0);
+        QCOMPARE(azul.second, rojo.second);
+        QCOMPARE(azul.first.size(), rojo.first.size());
+        const QPoint desvio = azul.first.topLeft() - rojo.first.topLeft();
+        if (tamano.width() % 2 == 0 && tamano.height() % 2 == 0)
+            QCOMPARE(desvio, QPoint());
+        else
+            QVERIFY2(qAbs(desvio.x()) <= 1 && qAbs(desvio.y()) <= 1,
+                     qPrintable(QStringLiteral("%1, %2").arg(desvio.x()).arg(desvio.y())));
+    }
+
+    // At scale 2 the logo carries detail that its 1x pixels doubled cannot:
+    // a doubled picture, drawn at an even place, is made of uniform 2x2
+    // blocks; the shipped variant's edges are not. A maker's own 1x
+    // pictures still show, doubled.
+    void a_escala_2_el_logo_tiene_detalle_data() {
+        QTest::addColumn<bool>("con_variantes");
+        QTest::newRow("shipped pictures with their variants") << true;
+        QTest::newRow("1x pictures only") << false;
+    }
+    void a_escala_2_el_logo_tiene_detalle() {
+        if (qApp->devicePixelRatio() != 2) QSKIP("runs at QT_SCALE_FACTOR=2");
+        QFETCH(bool, con_variantes);
+        copiar_imagenes();
+        if (con_variantes) copiar_variantes();
+        VentanaDePrueba v;
+        v.ui.clock.stop();
+        v.ui.txtbox_peso->setFocus(); // no focus frame on the logo
+        v.trust.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v.trust));
+        const QImage ventana = v.trust.grab().toImage();
+        QCOMPARE(ventana.size(), QSize(795, 407) * 2);
+        auto bloques = [&](QRect zona) {
+            int distintos = 0, pintados = 0;
+            const QRgb fondo = ventana.pixel(2, 2);
+            for (int y = zona.top() * 2; y < zona.bottom() * 2; y += 2)
+                for (int x = zona.left() * 2; x < zona.right() * 2; x += 2) {
+                    const QRgb p = ventana.pixel(x, y);
+                    if (p != fondo) ++pintados;
+                    if (p != ventana.pixel(x + 1, y) || p != ventana.pixel(x, y + 1) ||
+                        p != ventana.pixel(x + 1, y + 1))
+                        ++distintos;
+                }
+            return qMakePair(distintos, pintados);
+        };
+        for (QRect zona : {QRect(20, 30, 191, 221), QRect(0, 340, 795, 67)}) {
+            const auto b = bloques(zona);
+            QVERIFY2(b.second > zona.width() * zona.height() / 2, "the picture shows");
+            if (con_variantes)
+                QVERIFY2(b.first > 400, qPrintable(QString::number(b.first)));
+            else
+                QCOMPARE(b.first, 0);
+        }
     }
 
     // The picture buttons draw neither frame nor background: where no

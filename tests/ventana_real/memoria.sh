@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The real program left open across banner rotations (run under con_xvfb.sh):
+# its anonymous memory stays flat, a banner file replaced on disk shows at
+# the next step that sets it, and of the image plug-ins only GIF and ICO are
+# ever loaded. Takes about 17 s: the rotation period is the program's own.
+# Usage: memoria.sh PROGRAM IMAGES_DIR
+set -uo pipefail
+programa=$(realpath "$1")
+imagenes=$(realpath "$2")
+# shellcheck source=tests/ventana_real/ventana_real.sh
+. "$(dirname "$0")/ventana_real.sh"
+temporal=$(mktemp -d)
+pid=""
+terminar() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    rm -rf "$temporal"
+}
+trap terminar EXIT
+cp "$imagenes"/zavirez*.png "$imagenes"/banner1resize*.gif "$imagenes"/banner2resize*.gif \
+    "$imagenes"/rozedurar.ico "$temporal/"
+
+(cd "$temporal" && exec "$programa" >/dev/null) &
+pid=$!
+esperar_ventana || {
+    echo "FAILED: the window did not show"
+    exit 1
+}
+sleep 0.5
+
+# What the banner shows now: a digest of its pixels on the screen.
+banner() {
+    origen "$ventana"
+    import -window root -crop "$((ANCHO - 4))x60+$((X + 2))+$((Y + 342))" rgb:- | md5sum
+}
+# The process's anonymous memory, in KiB.
+anonima() { sed -n 's/^Anonymous: *\([0-9]*\) kB/\1/p' "/proc/$pid/smaps_rollup"; }
+# Image plug-ins in the process's memory map other than GIF and ICO.
+otros_formatos() {
+    grep -o '/imageformats/[^ ]*' "/proc/$pid/maps" | sort -u | grep -v -e '/libqgif\.so$' -e '/libqico\.so$'
+    grep -o -e '[^/ ]*libjpeg[^ ]*' -e '[^/ ]*Qt5Svg[^ ]*' "/proc/$pid/maps" | sort -u
+}
+solo_gif_e_ico() {
+    local otros
+    otros=$(otros_formatos)
+    [ -z "$otros" ] || {
+        echo "    also loaded: $otros"
+        return 1
+    }
+}
+comprobar "after start-up, no image plug-in but GIF and ICO" solo_gif_e_ico
+
+# The first rotation: the banner changes.
+primero=$(banner)
+cambia() { [ "$(banner)" != "$primero" ]; }
+for _ in $(seq 60); do
+    cambia && break
+    sleep 0.2
+done
+rotacion=$(date +%s.%N)
+segundo=$(banner)
+comprobar "the banner rotates" [ "$segundo" != "$primero" ]
+sleep 0.3
+antes=$(anonima)
+
+# The first banner's file now holds the second picture; the next step shows
+# it where the first picture was.
+cp "$temporal/banner2resize.gif" "$temporal/nuevo.gif"
+mv -f "$temporal/nuevo.gif" "$temporal/banner1resize.gif"
+hasta() { sleep "$(awk -v r="$rotacion" -v s="$1" -v a="$(date +%s.%N)" 'BEGIN { d = r + s - a; print (d > 0 ? d : 0) }')"; }
+hasta 5.6
+tercero=$(banner)
+comprobar "a banner file replaced on disk shows at the next step" [ "$tercero" = "$segundo" ]
+
+# Two rotations after the first.
+hasta 10.6
+despues=$(anonima)
+echo "    anonymous memory: $antes KiB after the first rotation, $despues KiB two rotations later"
+# A banner decoded again and kept in a cache is some 220 KiB; a quarter of
+# a MiB over two rotations tells one that is from heap noise.
+comprobar "anonymous memory grows by less than 256 KiB across two rotations" \
+    [ $((despues - antes)) -lt 256 ]
+comprobar "after the rotations, still no image plug-in but GIF and ICO" solo_gif_e_ico
+
+kill "$pid"
+wait "$pid" 2>/dev/null
+pid=""
+echo "$pasadas passed, $fallidas failed"
+[ "$fallidas" -eq 0 ]
