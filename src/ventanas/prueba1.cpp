@@ -337,8 +337,11 @@ void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
 int iniciar(int &argc, char **argv) {
     kovlix::abrir_descriptores_estandar();
     kovlix::enviar_mensajes_qt_a_los_avisos();
-    // On a high-density screen the fixed layout keeps its logical size.
+    // On a high-density screen the fixed layout keeps its logical size (Qt 6
+    // always scales).
+#if QT_VERSION_MAJOR < 6
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#endif
     // The window never draws with OpenGL: drawn with the raster engine alone,
     // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
