@@ -7,6 +7,7 @@
 #include "marcas.h"
 #include "marco_de_foco.h"
 #include "mensajes_qt.h"
+#include "menu_de_copia.h"
 #include "traza.h"
 #include "ventana1.h"
 
@@ -162,10 +163,12 @@ void Ui_trust::setupUi(QDialog *trust) {
     btn_calcular->setDefault(true);
     boton_con_link->setAutoDefault(true);
     boton_con_link_2->setAutoDefault(true);
-    // The results can be selected with the mouse and copied; click focus
-    // keeps them out of the tab order.
+    // The results can be selected with the mouse and copied, with Ctrl+C or
+    // through their context menu; click focus keeps them out of the tab order.
     lb_costo_total->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lb_precio_sugerido->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    kovlix::dar_menu_de_copia(lb_costo_total);
+    kovlix::dar_menu_de_copia(lb_precio_sugerido);
     // The "$" signs lie over the first pixels of the results; a drag that
     // starts there selects the result.
     label_14->setAttribute(Qt::WA_TransparentForMouseEvents);

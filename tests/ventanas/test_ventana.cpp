@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTranslator>
@@ -58,6 +59,13 @@ QString marca(const QLineEdit *campo, const QWidget *ventana) {
         return QString();
     if (tenido && explicado && descrito && senal) return campo->toolTip();
     return QStringLiteral("inconsistent mark on %1").arg(campo->objectName());
+}
+
+// The menu that a right click on the widget opens, if any.
+QMenu *menu_de(QWidget *w) {
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, {10, 10}, w->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(w, &pedido);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
 void arrastrar(QWidget *w, QPoint desde, QPoint hasta) {
@@ -713,25 +721,33 @@ private slots:
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(costo, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("65.0"));
+        const QStringList formatos = QGuiApplication::clipboard()->mimeData()->formats();
 
-        // And through the context menu's copy.
+        // And through the context menu: "Select All" selects the whole
+        // result, and "Copy", offered once there is a selection, copies it as
+        // Ctrl+C does.
         QLabel *precio = v->ui.lb_precio_sugerido;
-        arrastrar(precio, {0, 10}, {200, 10});
+        QVERIFY(!precio->hasSelectedText());
+        QMenu *menu = menu_de(precio);
+        QVERIFY(menu);
+        QAction *copiar = menu->findChild<QAction *>(QStringLiteral("edit-copy"));
+        QAction *todo = menu->findChild<QAction *>(QStringLiteral("select-all"));
+        QVERIFY(copiar && todo);
+        QVERIFY(!copiar->isEnabled());
+        QVERIFY(todo->isEnabled());
+        todo->trigger();
+        menu->close();
         QCOMPARE(precio->selectedText(), QStringLiteral("385.0"));
         QGuiApplication::clipboard()->clear();
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, {10, 10},
-                               precio->mapToGlobal(QPoint(10, 10)));
-        QApplication::sendEvent(precio, &menu);
-        auto *abierto = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(abierto);
-        QAction *copiar = nullptr;
-        for (QAction *accion : abierto->actions())
-            if (accion->text().remove('&').startsWith("Copy")) copiar = accion;
+        menu = menu_de(precio);
+        QVERIFY(menu);
+        copiar = menu->findChild<QAction *>(QStringLiteral("edit-copy"));
         QVERIFY(copiar);
         QVERIFY(copiar->isEnabled());
         copiar->trigger();
-        abierto->close();
+        menu->close();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("385.0"));
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), formatos);
     }
 
     void escape_cierra_la_ventana() {
