@@ -78,6 +78,11 @@ paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-
 paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
     dbus-daemon at-spi2-core python3 python3-pyatspi
     desktop-file-utils appstream lintian man-db dpkg-dev file)
+# The build against Qt 6 (the qt6 preset, which ./check runs as well):
+# qt6-base-dev brings Widgets and QtTest with their tools (moc), and
+# libqt6gui6 the xcb and offscreen platforms and the GIF and ICO picture
+# plug-ins.
+paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6)
 # Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
 # extension for the start-up measuring tool.
 paquetes_de_banco=(gcc xvfb libbenchmark-dev libxcb1-dev libxcb-damage0-dev)
