@@ -13,7 +13,9 @@
 #endif
 
 int main(int argc, char **argv) {
+#if QT_VERSION_MAJOR < 6
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#endif
 #ifdef KOVLIX_BASE_LIGERA
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
 #endif

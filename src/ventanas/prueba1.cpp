@@ -8,6 +8,7 @@
 #include "marcas.h"
 #include "marco_de_foco.h"
 #include "mensajes_qt.h"
+#include "menu_de_copia.h"
 #include "traduccion_qt.h"
 #include "traza.h"
 #include "ventana1.h"
@@ -156,10 +157,12 @@ void Ui_trust::setupUi(QDialog *trust) {
     btn_calcular->setDefault(true);
     boton_con_link->setAutoDefault(true);
     boton_con_link_2->setAutoDefault(true);
-    // The results can be selected with the mouse and copied; click focus
-    // keeps them out of the tab order.
+    // The results can be selected with the mouse and copied, with Ctrl+C or
+    // through their context menu; click focus keeps them out of the tab order.
     lb_costo_total->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lb_precio_sugerido->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    kovlix::dar_menu_de_copia(lb_costo_total);
+    kovlix::dar_menu_de_copia(lb_precio_sugerido);
     // The "$" signs lie over the first pixels of the results; a drag that
     // starts there selects the result.
     label_14->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -354,8 +357,11 @@ void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
 int iniciar(int &argc, char **argv) {
     kovlix::abrir_descriptores_estandar();
     kovlix::enviar_mensajes_qt_a_los_avisos();
-    // On a high-density screen the fixed layout keeps its logical size.
+    // On a high-density screen the fixed layout keeps its logical size (Qt 6
+    // always scales).
+#if QT_VERSION_MAJOR < 6
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#endif
     // And its pictures use the screen's pixels.
     kovlix::usar_imagenes_de_alta_densidad();
     // The window never draws with OpenGL: drawn with the raster engine alone,

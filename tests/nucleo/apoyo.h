@@ -29,7 +29,7 @@ inline kovlix::Texto texto(const QString &s) {
 }
 
 inline QString desde_texto(const kovlix::Texto &t) {
-    return QString::fromUcs4(reinterpret_cast<const uint *>(t.data()), static_cast<int>(t.size()));
+    return QString::fromUcs4(t.data(), static_cast<int>(t.size()));
 }
 
 // Doubles are compared bit for bit: QCOMPARE on doubles is fuzzy.
@@ -39,4 +39,4 @@ inline quint64 bits(double x) {
     return b;
 }
 
-inline QString u(char32_t c) { return QString::fromUcs4(reinterpret_cast<const uint *>(&c), 1); }
+inline QString u(char32_t c) { return QString::fromUcs4(&c, 1); }

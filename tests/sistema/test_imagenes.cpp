@@ -201,6 +201,11 @@ private slots:
     }
     void sin_cambios_el_mismo_icono() {
         QFETCH(bool, con_variantes);
+#if QT_VERSION_MAJOR >= 6
+        // Qt 6 smooths a 1x picture it draws at scale 2, so its blocks are not
+        // uniform either; a_escala_2_en_el_mismo_lugar shows which is drawn.
+        if (!con_variantes) QSKIP("Qt 6 smooths a 1x picture drawn at scale 2");
+#endif
         copiar_imagenes();
         if (con_variantes) copiar_variantes();
         VentanaDePrueba v;
@@ -391,6 +396,11 @@ private slots:
     void a_escala_2_el_logo_tiene_detalle() {
         if (qApp->devicePixelRatio() != 2) QSKIP("runs at QT_SCALE_FACTOR=2");
         QFETCH(bool, con_variantes);
+#if QT_VERSION_MAJOR >= 6
+        // Qt 6 smooths a 1x picture it draws at scale 2, so its blocks are not
+        // uniform either; a_escala_2_en_el_mismo_lugar shows which is drawn.
+        if (!con_variantes) QSKIP("Qt 6 smooths a 1x picture drawn at scale 2");
+#endif
         copiar_imagenes();
         if (con_variantes) copiar_variantes();
         VentanaDePrueba v;

@@ -180,6 +180,18 @@ xdotool mousemove $((X0 + 541)) $((Y0 + 290)) mousedown 1 mousemove $((X0 + 620)
 sleep 0.5 # two refresh ticks and more: the selection must survive them
 xdotool key ctrl+c
 comprobar "and so is the other one" esperar portapapeles_es "444.56"
+# And through a result's context menu: a click leaves nothing selected, the
+# last entry, "Select All", selects the result, which ctrl+C then copies;
+# "Copy" (its mnemonic C) copies what is selected.
+clic 560 260
+xdotool mousemove $((X0 + 560)) $((Y0 + 260)) click 3
+xdotool key Up Return ctrl+c
+comprobar "a result's context menu selects it all" esperar portapapeles_es "76.05"
+xdotool mousemove $((X0 + 541)) $((Y0 + 290)) mousedown 1 mousemove $((X0 + 620)) $((Y0 + 290)) \
+    mousemove $((X0 + 700)) $((Y0 + 290)) mouseup 1
+xdotool mousemove $((X0 + 560)) $((Y0 + 290)) click 3
+xdotool key c
+comprobar "and copies the selection" esperar portapapeles_es "444.56"
 
 marcar
 escribir costokw "10é"

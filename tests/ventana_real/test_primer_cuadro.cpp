@@ -18,19 +18,24 @@
 
 namespace {
 
-// Whether OpenGL was set up in this process: the toolkit's GLX plug-in or
-// Mesa's GLX vendor library is mapped (libGL itself is always linked).
+// Whether OpenGL was set up in this process: the toolkit's GLX or EGL
+// plug-in, or Mesa's GLX or EGL vendor library, is mapped (libGL itself is
+// always linked).
 bool con_opengl() {
     QFile mapas(QStringLiteral("/proc/self/maps"));
     if (!mapas.open(QIODevice::ReadOnly)) return false;
     const QByteArray todo = mapas.readAll();
-    return todo.contains("glx-integration") || todo.contains("libGLX_mesa");
+    for (const char *senal : {"glx-integration", "egl-integration", "libGLX_mesa", "libEGL_mesa"})
+        if (todo.contains(senal)) return true;
+    return false;
 }
 
 // Child: builds and shows the window, waits until it is drawn, writes what
 // the X server shows of it to ARCHIVO and "opengl=0|1" to standard output.
 int capturar(int argc, char **argv, bool raster, const char *archivo) {
+#if QT_VERSION_MAJOR < 6
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+#endif
     if (raster) QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     QApplication aplicacion(argc, argv);
     VentanaDePrueba v;
@@ -78,10 +83,16 @@ private slots:
     }
 
     void el_primer_cuadro_no_cambia_sin_opengl() {
-        // Without the attribute the widgets' surface brings in the OpenGL
-        // client libraries; with it none is loaded.
-        QCOMPARE(cuadro(QStringLiteral("opengl"), QStringLiteral("opengl.png")),
-                 QByteArray("opengl=1"));
+        // Without the attribute Qt 5's widgets draw through an OpenGL-capable
+        // surface, which brings in the OpenGL client libraries; Qt 6 draws
+        // them with the raster engine unless a window holds an OpenGL widget.
+        // With the attribute none is loaded.
+#if QT_VERSION_MAJOR < 6
+        const QByteArray sin_el_atributo = "opengl=1";
+#else
+        const QByteArray sin_el_atributo = "opengl=0";
+#endif
+        QCOMPARE(cuadro(QStringLiteral("opengl"), QStringLiteral("opengl.png")), sin_el_atributo);
         QCOMPARE(cuadro(QStringLiteral("raster"), QStringLiteral("raster.png")),
                  QByteArray("opengl=0"));
         const QImage con =

@@ -1,5 +1,5 @@
 // The windows under a desktop theme that gives the application its own font
-// once the event loop runs (qt5ct, configured by the test's environment to
+// once the event loop runs (qt5ct or qt6ct, configured by the test's environment to
 // another family and size): every fixed text stays whole.
 #include "ventana_de_prueba.h"
 
@@ -23,7 +23,8 @@ class TestTema : public QObject {
 private slots:
     void la_fuente_del_tema_no_corta_los_textos() {
         // The theme in the environment, and the font it sets.
-        QCOMPARE(qgetenv("QT_QPA_PLATFORMTHEME"), QByteArray("qt5ct"));
+        QCOMPARE(qgetenv("QT_QPA_PLATFORMTHEME"),
+                 QByteArray("qt") + QByteArray::number(QT_VERSION_MAJOR) + "ct");
         const QString familia = QString::fromUtf8(qgetenv("KOVLIX_FAMILIA_DEL_TEMA"));
         QVERIFY(!familia.isEmpty());
 

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStyle>
@@ -61,6 +62,13 @@ QString marca(const QLineEdit *campo, const QWidget *ventana) {
         return QString();
     if (tenido && explicado && descrito && senal) return campo->toolTip();
     return QStringLiteral("inconsistent mark on %1").arg(campo->objectName());
+}
+
+// The menu that a right click on the widget opens, if any.
+QMenu *menu_de(QWidget *w) {
+    QContextMenuEvent pedido(QContextMenuEvent::Mouse, {10, 10}, w->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(w, &pedido);
+    return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
 void arrastrar(QWidget *w, QPoint desde, QPoint hasta) {
@@ -828,28 +836,38 @@ private slots:
         QGuiApplication::clipboard()->clear();
         QTest::keyClick(costo, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("65.0"));
+        const QStringList formatos = QGuiApplication::clipboard()->mimeData()->formats();
 
-        // And through the context menu's copy.
+        // And through the context menu: "Select All" selects the whole
+        // result, and "Copy", offered once there is a selection, copies it as
+        // Ctrl+C does.
         QLabel *precio = v->ui.lb_precio_sugerido;
-        arrastrar(precio, {0, 10}, {200, 10});
+        QVERIFY(!precio->hasSelectedText());
+        QMenu *menu = menu_de(precio);
+        QVERIFY(menu);
+        QAction *copiar = menu->findChild<QAction *>(QStringLiteral("edit-copy"));
+        QAction *todo = menu->findChild<QAction *>(QStringLiteral("select-all"));
+        QVERIFY(copiar && todo);
+        QVERIFY(!copiar->isEnabled());
+        QVERIFY(todo->isEnabled());
+        todo->trigger();
+        menu->close();
         QCOMPARE(precio->selectedText(), QStringLiteral("385.0"));
         QGuiApplication::clipboard()->clear();
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, {10, 10},
-                               precio->mapToGlobal(QPoint(10, 10)));
-        QApplication::sendEvent(precio, &menu);
-        auto *abierto = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        QVERIFY(abierto);
+        menu = menu_de(precio);
+        QVERIFY(menu);
         // The toolkit's own entries read Spanish, as the window does.
-        auto *copiar = abierto->findChild<QAction *>("edit-copy");
-        auto *todo = abierto->findChild<QAction *>("select-all");
+        copiar = menu->findChild<QAction *>(QStringLiteral("edit-copy"));
+        todo = menu->findChild<QAction *>(QStringLiteral("select-all"));
         QVERIFY(copiar);
         QVERIFY(todo);
         QCOMPARE(entrada_de_menu(copiar), QStringLiteral("Copiar"));
         QCOMPARE(entrada_de_menu(todo), QStringLiteral("Seleccionar todo"));
         QVERIFY(copiar->isEnabled());
         copiar->trigger();
-        abierto->close();
+        menu->close();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("385.0"));
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), formatos);
     }
 
     void menu_de_un_campo_en_castellano() {

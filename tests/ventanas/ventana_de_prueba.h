@@ -17,12 +17,17 @@
 #include <memory>
 
 struct VentanaDePrueba {
+    // The font is chosen before the window exists, as the program does: Qt 6
+    // hands a new application font to windows that already exist only from
+    // the event loop.
+    struct FuenteElegida {
+        FuenteElegida() { elegir_fuente(); }
+    } fuente;
     QDialog trust;
     Ui_trust ui;
     QStringList traza;
 
     VentanaDePrueba() {
-        elegir_fuente();
         kovlix::traducir_textos_de_qt();
         ui.traza = [this](std::string_view linea) {
             traza << QString::fromUtf8(linea.data(), static_cast<int>(linea.size()));

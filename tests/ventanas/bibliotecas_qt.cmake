@@ -1,0 +1,37 @@
+# Checks that each of PROGRAMAS (a ;-list of executables) links the Qt it was
+# configured for, QT (5 or 6), and no library of another Qt: readelf -d names
+# the Qt Widgets library of that version among the libraries the file needs
+# itself, and ldd, which follows them all, shows no Qt library of another
+# version.
+set(fallos 0)
+foreach(programa IN LISTS PROGRAMAS)
+  execute_process(COMMAND readelf -d "${programa}" OUTPUT_VARIABLE dinamica
+                  RESULT_VARIABLE estado)
+  if(NOT estado EQUAL 0)
+    message(FATAL_ERROR "readelf -d ${programa} failed (${estado})")
+  endif()
+  if(NOT dinamica MATCHES "\\(NEEDED\\)[^\n]*\\[libQt${QT}Widgets\\.so\\.${QT}\\]")
+    message(SEND_ERROR "${programa} does not need libQt${QT}Widgets.so.${QT}:\n${dinamica}")
+    math(EXPR fallos "${fallos} + 1")
+  endif()
+  execute_process(COMMAND ldd "${programa}" OUTPUT_VARIABLE bibliotecas RESULT_VARIABLE estado)
+  if(NOT estado EQUAL 0)
+    message(FATAL_ERROR "ldd ${programa} failed (${estado})")
+  endif()
+  string(REGEX MATCHALL "libQt[0-9]+[A-Za-z]*\\.so[.0-9]*" qt "${bibliotecas}")
+  if(NOT qt)
+    message(SEND_ERROR "ldd shows no Qt library in ${programa}:\n${bibliotecas}")
+    math(EXPR fallos "${fallos} + 1")
+  endif()
+  list(REMOVE_DUPLICATES qt)
+  foreach(biblioteca IN LISTS qt)
+    if(NOT biblioteca MATCHES "^libQt${QT}[A-Za-z]")
+      message(SEND_ERROR "${programa} loads ${biblioteca}, not of Qt ${QT}")
+      math(EXPR fallos "${fallos} + 1")
+    endif()
+  endforeach()
+  message(STATUS "${programa}: ${qt}")
+endforeach()
+if(fallos GREATER 0)
+  message(FATAL_ERROR "${fallos} failed")
+endif()
