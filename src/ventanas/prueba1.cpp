@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
+#include <QWindow>
 
 #include <chrono>
 
@@ -262,25 +263,47 @@ void Ui_trust::calcular() {
     mostrar_error();
     costo_pieza = QStringLiteral("0");
     costo_sugerido = QStringLiteral("0");
+    // While locked, the keyboard cannot reach the picture buttons: with the
+    // fields disabled the focus would fall on them, and a space or Return
+    // meant for the error window, typed after a click on the main window,
+    // would open the web page. A click still opens it. First, so that the
+    // focus that leaves a disabled control does not land on them.
+    for (QPushButton *boton : {boton_con_link, boton_con_link_2}) {
+        boton->setFocusPolicy(Qt::NoFocus);
+        if (boton->window()->focusWidget() == boton) boton->clearFocus();
+    }
     for (QWidget *control : bloqueo_de_entrada()) control->setEnabled(false);
 }
 
 void Ui_trust::mostrar_error() {
     traza("Se ejecuto la funcion de error");
     Error = std::make_unique<QWidget>();
+    // A window without parent, but typed as a dialog that belongs to the main
+    // window: window managers keep such a window above the one it belongs to
+    // (on X11 the toolkit writes WM_TRANSIENT_FOR only for a dialog type; on
+    // Wayland the tie is the toplevel's parent). Set before the native window
+    // exists, and no context-help button on its frame.
+    Error->setWindowFlags(Qt::Dialog);
+    Error->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     clase_error = std::make_unique<Ui_Error>(Error.get());
     clase_error->setupUi(Error.get());
     clase_error->guardar_clase(clase_actual);
+    QWidget *principal = btn_calcular->window();
+    Error->winId();
+    if (QWindow *nativa = Error->windowHandle())
+        nativa->setTransientParent(principal->windowHandle());
     Error->show();
     // The answer is expected now: the window comes up with the focus.
     Error->raise();
     Error->activateWindow();
     // And it stays in front of the locked main window.
-    kovlix::mantener_delante(btn_calcular->window(), Error.get());
+    kovlix::mantener_delante(principal, Error.get());
 }
 
 void Ui_trust::accion() {
     for (QWidget *control : bloqueo_de_entrada()) control->setEnabled(true);
+    for (QPushButton *boton : {boton_con_link, boton_con_link_2})
+        boton->setFocusPolicy(Qt::StrongFocus);
     // Locking moved the focus away from the fields; it goes back to the first
     // field to correct, its text selected to be typed over.
     for (std::size_t i = 0; i < marcas.size(); ++i) {
