@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
@@ -130,6 +131,8 @@ void Ui_trust::setupUi(QDialog *trust) {
     trust->setObjectName(QStringLiteral("trust"));
     trust->setModal(false);
     trust->setFixedSize(795, 407);
+    // Nothing in the window has context help: no "?" on its frame.
+    trust->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     label_0 = etiqueta(trust, "label_0", 230, 30, 251, 21);
     label_2 = etiqueta(trust, "label_2", 230, 60, 261, 21);
@@ -360,8 +363,15 @@ void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
 int iniciar(int &argc, char **argv) {
     kovlix::abrir_descriptores_estandar();
     kovlix::enviar_mensajes_qt_a_los_avisos();
-    // On a high-density screen the fixed layout keeps its logical size.
+    // On a high-density screen the fixed layout keeps its logical size, at
+    // the screen's own factor: 1.25 and 1.5 are drawn at 1.25 and 1.5, not
+    // rounded to 2 (at 150 % the window would not fit a 1366 x 768 screen).
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
+    // The desktop entry's id: the application id a Wayland shell matches to
+    // the entry (name, icon, launcher).
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.kovlix.Calculadora"));
     // The window never draws with OpenGL: drawn with the raster engine alone,
     // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);

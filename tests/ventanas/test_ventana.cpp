@@ -109,6 +109,7 @@ private slots:
         QCOMPARE(w.minimumSize(), QSize(795, 407));
         QCOMPARE(w.maximumSize(), QSize(795, 407));
         QVERIFY(!w.isModal());
+        QVERIFY(!w.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
         QCOMPARE(v->ui.clase_actual, &v->ui);
         QVERIFY(v->ui.clock2.isActive());
         QCOMPARE(v->ui.clock2.interval(), 1);
