@@ -73,11 +73,14 @@ paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-
 # runtime follows, see above) and clang-format for the style check; an X
 # server, a window manager and the X tools for the real-window tests, with
 # the accessibility bus and its Python bindings; xclip reads the clipboard and
-# ImageMagick the window's pixels; and the package checkers (man-db checks
-# the manual page).
+# ImageMagick the window's pixels; the package checkers (man-db checks the
+# manual page); and the window managers of the desktops.
 paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
     dbus-daemon at-spi2-core python3 python3-pyatspi
-    desktop-file-utils appstream lintian man-db dpkg-dev file)
+    desktop-file-utils appstream lintian man-db dpkg-dev file
+    # the window managers of the desktops, for the escritorio suites: mutter
+    # (GNOME), kwin (KDE Plasma, with its Breeze frames), openbox above
+    mutter kwin-x11 kwin-style-breeze)
 # Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
 # extension for the start-up measuring tool.
 paquetes_de_banco=(gcc xvfb libbenchmark-dev libxcb1-dev libxcb-damage0-dev)

@@ -1,7 +1,8 @@
 // While the error window is shown, activating the locked main window hands
 // the activation back to the error window; once it is hidden, the main
 // window keeps it. Offscreen; the stacking order itself is checked in a real
-// X server (confiabilidad.sh).
+// X server (confiabilidad.sh, and under each desktop's window manager in
+// escritorios.sh).
 #include "ventana_de_prueba.h"
 
 #include <QtTest>

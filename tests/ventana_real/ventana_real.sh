@@ -1,6 +1,6 @@
-# Helpers of the real-window suites (e2e.sh, confiabilidad.sh),
-# sourced by both: waiting, reading a window's place, and clicking and typing
-# into the calculator's fields with real X events.
+# Helpers of the real-window suites (e2e.sh, confiabilidad.sh,
+# escritorios.sh), sourced by each: waiting, reading a window's place, and
+# clicking and typing into the calculator's fields with real X events.
 
 # comprobar NAME COMMAND...: one check, counted in pasadas and fallidas.
 # A suite may define al_fallar to say more about a failed check.
