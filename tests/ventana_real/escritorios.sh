@@ -170,9 +170,13 @@ cerca_de() {
     [ $((ANCHO - $2)) -ge -2 ] && [ $((ANCHO - $2)) -le 2 ] &&
         [ $((ALTO - $3)) -ge -2 ] && [ $((ALTO - $3)) -le 2 ]
 }
+# Sets error to the error window once one is shown. When none is, error
+# keeps the last one (which still exists): the X tools would wait for a
+# click to choose a window if they were given none.
 error_mapeada() {
-    error=$(buscar_ventana '^Error$')
-    [ -n "$error" ]
+    local nueva
+    nueva=$(buscar_ventana '^Error$') || return 1
+    error=$nueva
 }
 # An invalid run: the fields are empty or hold a zero count of pieces.
 corrida_invalida() {
@@ -211,6 +215,10 @@ comprobar "its frame has no context-help button" sin_ayuda "$ventana"
 
 # --- the error window opens above the main window, with the keyboard
 comprobar "an invalid run maps the error window" corrida_invalida
+if [ -z "${error:-}" ]; then
+    echo "$gestor: no error window to check"
+    exit 1
+fi
 comprobar "  the window manager manages it" esperar gestionada "$error"
 comprobar "  above the main window, with the keyboard" se_mantiene encima_y_activa
 comprobar "  its frame has no context-help button" sin_ayuda "$error"
@@ -257,8 +265,9 @@ for cual in error ventana; do
     fi
     # It may come back at once (the window manager hands the keyboard to the
     # main window, which brings it back), faster than its state can be read;
-    # so its unmapping is seen as an event. The watcher is listening once it
-    # reports a property set for the purpose.
+    # so the change is seen as an event: its unmapping, or a new WM_STATE
+    # (a compositing manager may hide the window without unmapping it). The
+    # watcher is listening once it reports a property set for the purpose.
     xev -id "$error" -event structure -event property >"$temporal/sucesos.txt" 2>/dev/null &
     espia=$!
     escuchando() {
@@ -267,8 +276,8 @@ for cual in error ventana; do
     }
     esperar escuchando
     xdotool windowminimize "${!cual}"
-    comprobar "with $quien minimized the error window is unmapped" \
-        esperar grep -q '^UnmapNotify' "$temporal/sucesos.txt"
+    comprobar "with $quien minimized the error window is iconified" \
+        esperar grep -qE '^UnmapNotify|\(WM_STATE\)' "$temporal/sucesos.txt"
     kill "$espia" 2>/dev/null
     wait "$espia" 2>/dev/null
     timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
