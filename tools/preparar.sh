@@ -75,10 +75,14 @@ paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-
 # the accessibility bus and its Python bindings, and a screen reader (orca);
 # xclip reads the clipboard and ImageMagick the window's pixels; the
 # toolkit's Spanish texts and a platform theme that sets its own font
-# (qt5ct); and the package checkers (man-db checks the manual page).
+# (qt5ct); the package checkers (man-db checks the manual page); and the
+# window managers of the desktops.
 paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
     dbus-daemon at-spi2-core python3 python3-pyatspi orca qttranslations5-l10n qt5ct
-    desktop-file-utils appstream lintian man-db dpkg-dev file)
+    desktop-file-utils appstream lintian man-db dpkg-dev file
+    # the window managers of the desktops, for the escritorio suites: mutter
+    # (GNOME), kwin (KDE Plasma, with its Breeze frames), openbox above
+    mutter kwin-x11 kwin-style-breeze)
 # The build against Qt 6 (the qt6 preset, which ./check runs as well):
 # qt6-base-dev brings Widgets and QtTest with their tools (moc), and
 # libqt6gui6 the xcb and offscreen platforms and the GIF and ICO picture

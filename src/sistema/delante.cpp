@@ -22,7 +22,8 @@ namespace {
 // take it over; the release then activates it.
 class Delante : public QObject {
 public:
-    Delante(QWidget *principal, QWidget *ventana) : QObject(ventana), ventana(ventana) {
+    Delante(QWidget *principal, QWidget *ventana)
+        : QObject(ventana), principal(principal), ventana(ventana) {
         activar_luego.setSingleShot(true);
         activar_luego.setInterval(150);
         QObject::connect(&activar_luego, &QTimer::timeout, this, [this] { traer(true); });
@@ -30,7 +31,7 @@ public:
         if (QWindow *nativa = principal->windowHandle()) nativa->installEventFilter(this);
     }
 
-    bool eventFilter(QObject *, QEvent *evento) override {
+    bool eventFilter(QObject *objeto, QEvent *evento) override {
         switch (evento->type()) {
         case QEvent::WindowActivate:
             traer(false);
@@ -41,12 +42,17 @@ public:
             traer(false);
             break;
         case QEvent::MouseButtonRelease: traer(true); break;
+        case QEvent::WindowStateChange:
+            // The main window back from minimized brings the other one back.
+            if (objeto == principal && !principal->isMinimized()) traer(true);
+            break;
         default: break;
         }
         return false;
     }
 
 private:
+    QPointer<QWidget> principal;
     QWidget *ventana;
     QTimer activar_luego;
 
@@ -56,6 +62,10 @@ private:
         // After the event at hand has been delivered in full.
         QTimer::singleShot(0, ventana, [destino, activar] {
             if (!destino || !destino->isVisible()) return;
+            // Minimized on its own (or by a "show desktop"), it would leave
+            // the main window locked with nothing on screen to say why.
+            if (destino->isMinimized())
+                destino->setWindowState(destino->windowState() & ~Qt::WindowMinimized);
             destino->raise();
             if (activar && QGuiApplication::mouseButtons() == Qt::NoButton)
                 destino->activateWindow();

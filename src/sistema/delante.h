@@ -5,10 +5,10 @@ class QWidget;
 
 namespace kovlix {
 
-// While `ventana` is shown, activating or clicking `principal` brings
-// `ventana` back to the front, so that it can never end up hidden behind
-// it. Clicks on `principal` still reach their widgets. Lasts as long as
-// `ventana` exists.
+// While `ventana` is shown, activating or clicking `principal`, or bringing
+// it back from minimized, brings `ventana` back to the front (restored if it
+// was minimized), so that it can never end up hidden behind it. Clicks on
+// `principal` still reach their widgets. Lasts as long as `ventana` exists.
 void mantener_delante(QWidget *principal, QWidget *ventana);
 
 } // namespace kovlix

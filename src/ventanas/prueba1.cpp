@@ -17,11 +17,13 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QUrl>
+#include <QWindow>
 
 #include <chrono>
 
@@ -124,6 +126,8 @@ void Ui_trust::setupUi(QDialog *trust) {
     // A desktop theme may set the application's font once the window is up;
     // the window keeps the family its layout was drawn for.
     trust->setFont(familia_del_diseno());
+    // Nothing in the window has context help: no "?" on its frame.
+    trust->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     label_0 = etiqueta(trust, "label_0", 230, 30, 251, 21);
     label_2 = etiqueta(trust, "label_2", 230, 60, 261, 21);
@@ -270,25 +274,47 @@ void Ui_trust::calcular() {
     mostrar_error();
     costo_pieza = QStringLiteral("0");
     costo_sugerido = QStringLiteral("0");
+    // While locked, the keyboard cannot reach the picture buttons: with the
+    // fields disabled the focus would fall on them, and a space or Return
+    // meant for the error window, typed after a click on the main window,
+    // would open the web page. A click still opens it. First, so that the
+    // focus that leaves a disabled control does not land on them.
+    for (QPushButton *boton : {boton_con_link, boton_con_link_2}) {
+        boton->setFocusPolicy(Qt::NoFocus);
+        if (boton->window()->focusWidget() == boton) boton->clearFocus();
+    }
     for (QWidget *control : bloqueo_de_entrada()) control->setEnabled(false);
 }
 
 void Ui_trust::mostrar_error() {
     traza("Se ejecuto la funcion de error");
     Error = std::make_unique<QWidget>();
+    // A window without parent, but typed as a dialog that belongs to the main
+    // window: window managers keep such a window above the one it belongs to
+    // (on X11 the toolkit writes WM_TRANSIENT_FOR only for a dialog type; on
+    // Wayland the tie is the toplevel's parent). Set before the native window
+    // exists, and no context-help button on its frame.
+    Error->setWindowFlags(Qt::Dialog);
+    Error->setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     clase_error = std::make_unique<Ui_Error>(Error.get());
     clase_error->setupUi(Error.get());
     clase_error->guardar_clase(clase_actual);
+    QWidget *principal = btn_calcular->window();
+    Error->winId();
+    if (QWindow *nativa = Error->windowHandle())
+        nativa->setTransientParent(principal->windowHandle());
     Error->show();
     // The answer is expected now: the window comes up with the focus.
     Error->raise();
     Error->activateWindow();
     // And it stays in front of the locked main window.
-    kovlix::mantener_delante(btn_calcular->window(), Error.get());
+    kovlix::mantener_delante(principal, Error.get());
 }
 
 void Ui_trust::accion() {
     for (QWidget *control : bloqueo_de_entrada()) control->setEnabled(true);
+    for (QPushButton *boton : {boton_con_link, boton_con_link_2})
+        boton->setFocusPolicy(Qt::StrongFocus);
     // Locking moved the focus away from the fields; it goes back to the first
     // field to correct, its text selected to be typed over.
     for (std::size_t i = 0; i < marcas.size(); ++i) {
@@ -357,13 +383,20 @@ void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
 int iniciar(int &argc, char **argv) {
     kovlix::abrir_descriptores_estandar();
     kovlix::enviar_mensajes_qt_a_los_avisos();
-    // On a high-density screen the fixed layout keeps its logical size (Qt 6
-    // always scales).
+    // On a high-density screen the fixed layout keeps its logical size, at
+    // the screen's own factor: 1.25 and 1.5 are drawn at 1.25 and 1.5, not
+    // rounded to 2 (at 150 % the window would not fit a 1366 x 768 screen).
+    // Qt 6 always scales, and passes the factor through by default.
 #if QT_VERSION_MAJOR < 6
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 #endif
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     // And its pictures use the screen's pixels.
     kovlix::usar_imagenes_de_alta_densidad();
+    // The desktop entry's id: the application id a Wayland shell matches to
+    // the entry (name, icon, launcher).
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.kovlix.Calculadora"));
     // The window never draws with OpenGL: drawn with the raster engine alone,
     // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);

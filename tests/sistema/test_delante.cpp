@@ -1,7 +1,8 @@
 // While the error window is shown, activating the locked main window hands
 // the activation back to the error window; once it is hidden, the main
 // window keeps it. Offscreen; the stacking order itself is checked in a real
-// X server (confiabilidad.sh).
+// X server (confiabilidad.sh, and under each desktop's window manager in
+// escritorios.sh).
 #include "ventana_de_prueba.h"
 
 #include <QtTest>
@@ -18,23 +19,40 @@ private slots:
         QVERIFY(error && error->isVisible());
 
         for (int vez = 0; vez < 3; ++vez) {
-            QApplication::setActiveWindow(&v.trust);
+            v.trust.activateWindow();
             QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), error, 5000);
         }
 
         v.ui.clase_error->Boton_1->click(); // Aceptar
         QVERIFY(!error->isVisible());
-        QApplication::setActiveWindow(&v.trust);
+        v.trust.activateWindow();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &v.trust, 5000);
         QTest::qWait(300); // longer than the error window would wait to come back
         QCOMPARE(QApplication::activeWindow(), &v.trust);
+
+        // Minimized on its own, it comes back with the main window's
+        // activation, and with the main window's return from minimized.
+        v.ui.btn_calcular->click();
+        error = v.ui.Error.get();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), error, 5000);
+        error->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY_WITH_TIMEOUT(error->isMinimized(), 5000);
+        v.trust.activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(!error->isMinimized(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), error, 5000);
+        error->setWindowState(Qt::WindowMinimized);
+        v.trust.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY_WITH_TIMEOUT(v.trust.isMinimized() && error->isMinimized(), 5000);
+        v.trust.setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY_WITH_TIMEOUT(!error->isMinimized(), 5000);
+        v.ui.clase_error->Boton_1->click();
 
         // A new invalid run replaces the error window; the new one is the
         // one that comes back.
         v.ui.btn_calcular->click();
         QWidget *otra = v.ui.Error.get();
         QVERIFY(otra != nullptr && otra->isVisible());
-        QApplication::setActiveWindow(&v.trust);
+        v.trust.activateWindow();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), otra, 5000);
     }
 };

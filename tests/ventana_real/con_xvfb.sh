@@ -4,9 +4,22 @@
 # window manager. The server ends with the command; its exit status is the
 # command's. Every wait here is bounded; the command's own time is bounded by
 # its caller (ctest's TIMEOUT).
+# With --pantalla WxH the screen has that size (1920x1200 by default). Its
+# resolution is 96 dpi, as Xorg reports it by default (Xvfb's own default is
+# 100), so the toolkit's scale factor is 1 unless the X resources ask for
+# more (Xft.dpi). The server does not reset when its last client leaves: a
+# client that connects just then (a window manager starting while a probe
+# disconnects) would be refused.
 set -euo pipefail
 gestor=0
-if [ "${1:-}" = --wm ]; then gestor=1; shift; fi
+pantalla=1920x1200
+while [ $# -gt 0 ]; do
+    case $1 in
+    --wm) gestor=1; shift ;;
+    --pantalla) pantalla=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
 
 temporal=$(mktemp -d)
 xvfb_pid=""
@@ -31,7 +44,7 @@ terminar() {
 trap terminar EXIT
 
 mkfifo "$temporal/pantalla"
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$temporal/pantalla" \
+Xvfb -displayfd 3 -screen 0 "${pantalla}x24" -dpi 96 -noreset -nolisten tcp 3>"$temporal/pantalla" \
     >"$temporal/xvfb.log" 2>&1 &
 xvfb_pid=$!
 if ! read -r -t 20 numero <"$temporal/pantalla"; then

@@ -185,6 +185,7 @@ private slots:
         QCOMPARE(w.minimumSize(), QSize(795, 407));
         QCOMPARE(w.maximumSize(), QSize(795, 407));
         QVERIFY(!w.isModal());
+        QVERIFY(!w.windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
         QCOMPARE(v->ui.clase_actual, &v->ui);
         QVERIFY(v->ui.clock2.isActive());
         QCOMPARE(v->ui.clock2.interval(), 1);
@@ -365,6 +366,11 @@ private slots:
         QVERIFY(!error->isModal());
         QVERIFY(!error->parentWidget());
         QVERIFY(!qobject_cast<QDialog *>(error));
+        // Typed as a dialog of the main window, for the window manager.
+        QCOMPARE(error->windowType(), Qt::Dialog);
+        QVERIFY(error->windowHandle());
+        QCOMPARE(error->windowHandle()->transientParent(), v->trust.windowHandle());
+        QVERIFY(!error->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
         QCOMPARE(error->objectName(), QStringLiteral("Error"));
         QCOMPARE(error->windowTitle(), QStringLiteral("Error"));
         QCOMPARE(error->minimumSize(), QSize(317, 112));
@@ -461,7 +467,7 @@ private slots:
         corrida_invalida();
         QWidget *error = v->ui.Error.get();
         // It comes up with the focus, on "Aceptar".
-        QVERIFY(QTest::qWaitForWindowActive(error));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), error, 5000);
         QCOMPARE(QApplication::focusWidget(), v->ui.clase_error->Boton_1);
         // Not a dialog: Escape does nothing here.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
@@ -494,10 +500,10 @@ private slots:
                 << enfocado << t.tecla << bloqueada << pulsado;
         };
         for (const Tecla &t : teclas) {
-            for (bool bloqueada : {false, true}) {
-                fila("boton_con_link", t, bloqueada, "boton_con_link");
-                fila("boton_con_link_2", t, bloqueada, "boton_con_link_2");
-            }
+            // In the locked window the keyboard cannot reach the picture
+            // buttons (teclas_en_la_ventana_bloqueada).
+            fila("boton_con_link", t, false, "boton_con_link");
+            fila("boton_con_link_2", t, false, "boton_con_link_2");
             fila("btn_calcular", t, false, "btn_calcular");
             fila("Boton_1", t, true, "Boton_1");
             for (const char *campo : {"txtbox_costokw", "txtbox_costo_insumo", "txtbox_horas",
@@ -515,7 +521,7 @@ private slots:
         v->escribir(bloqueada ? piezas_cero : primera_fila);
         if (bloqueada) {
             corrida_invalida();
-            QVERIFY(QTest::qWaitForWindowActive(v->ui.Error.get()));
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), v->ui.Error.get(), 5000);
         }
         QList<QPushButton *> botones = {v->ui.boton_con_link, v->ui.boton_con_link_2,
                                         v->ui.btn_calcular};
@@ -549,6 +555,78 @@ private slots:
         else
             QCOMPARE(v->traza, QStringList());
         QVERIFY(v->trust.isVisible());
+    }
+
+    // Keys typed into the locked main window, once it is activated (by a
+    // click on it, or by the window manager), press nothing: the picture
+    // buttons are out of the keyboard's reach until "Aceptar", and a key
+    // meant for the error window cannot open the web page. A click on them
+    // still does.
+    void teclas_en_la_ventana_bloqueada_data() {
+        QTest::addColumn<QList<int>>("teclas");
+        QTest::newRow("space") << QList<int>{Qt::Key_Space};
+        QTest::newRow("Return") << QList<int>{Qt::Key_Return};
+        QTest::newRow("keypad Enter") << QList<int>{Qt::Key_Enter};
+        QTest::newRow("Tab, space") << QList<int>{Qt::Key_Tab, Qt::Key_Space};
+        QTest::newRow("Tab, Tab, Return") << QList<int>{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return};
+        QTest::newRow("Backtab, space") << QList<int>{Qt::Key_Backtab, Qt::Key_Space};
+    }
+
+    void teclas_en_la_ventana_bloqueada() {
+        QFETCH(QList<int>, teclas);
+        mostrar_activa(&v->trust);
+        // The logo had the keyboard before the run, as after a Tab to it.
+        v->ui.boton_con_link->setFocus(Qt::TabFocusReason);
+        v->escribir(piezas_cero);
+        v->ui.txtbox_cantidad_piezas->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(v->ui.txtbox_cantidad_piezas, Qt::Key_Return);
+        QVERIFY(v->ui.Error);
+        QWidget *error = v->ui.Error.get();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), error, 5000);
+
+        QSignalSpy logo(v->ui.boton_con_link, &QPushButton::clicked);
+        QSignalSpy banner(v->ui.boton_con_link_2, &QPushButton::clicked);
+        v->traza.clear();
+        // Activated through the platform, as a window manager does; the
+        // error window takes the activation back a moment later, so the keys
+        // go at once.
+        v->trust.activateWindow();
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &v->trust, 5000);
+        QVERIFY(QApplication::focusWidget() != v->ui.boton_con_link);
+        QVERIFY(QApplication::focusWidget() != v->ui.boton_con_link_2);
+        for (int tecla : teclas) {
+            Qt::KeyboardModifiers mod = tecla == Qt::Key_Enter     ? Qt::KeypadModifier
+                                        : tecla == Qt::Key_Backtab ? Qt::ShiftModifier
+                                                                   : Qt::NoModifier;
+            QTest::keyClick(v->trust.windowHandle(), Qt::Key(tecla), mod);
+            QVERIFY(QApplication::focusWidget() != v->ui.boton_con_link);
+            QVERIFY(QApplication::focusWidget() != v->ui.boton_con_link_2);
+        }
+        QCOMPARE(logo.count(), 0);
+        QCOMPARE(banner.count(), 0);
+        QCOMPARE(v->traza, QStringList());
+        QVERIFY(error->isVisible());
+        QVERIFY(!v->ui.btn_calcular->isEnabled());
+
+        // A click still opens the page, and leaves no focus behind for a key.
+        QTest::mouseClick(v->ui.boton_con_link, Qt::LeftButton);
+        QCOMPARE(logo.count(), 1);
+        QCOMPARE(v->traza, QStringList{"Se clickeo el logo"});
+        QTest::mouseClick(v->ui.boton_con_link_2, Qt::LeftButton);
+        QCOMPARE(banner.count(), 1);
+        QVERIFY(!v->ui.boton_con_link->hasFocus());
+        QVERIFY(!v->ui.boton_con_link_2->hasFocus());
+
+        // After "Aceptar" the keyboard reaches them again.
+        QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &v->trust, 5000);
+        for (int i = 0; i < 12 && QApplication::focusWidget() != v->ui.boton_con_link; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), v->ui.boton_con_link);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(logo.count(), 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), v->ui.boton_con_link_2);
     }
 
     void enter_en_un_campo_calcula_data() {
@@ -647,7 +725,7 @@ private slots:
         int primero = 0;
         while (marcas[primero].isEmpty()) ++primero;
         QLineEdit *campo = v->campos()[primero];
-        QVERIFY(QTest::qWaitForWindowActive(&v->trust));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &v->trust, 5000);
         QCOMPARE(QApplication::focusWidget(), campo);
         QCOMPARE(campo->selectedText(), campo->text());
     }
@@ -758,7 +836,7 @@ private slots:
         v->ui.txtbox_cantidad_piezas->setFocus(Qt::TabFocusReason);
         QTest::keyClick(v->ui.txtbox_cantidad_piezas, Qt::Key_Return);
         QVERIFY(v->ui.Error);
-        QVERIFY(QTest::qWaitForWindowActive(v->ui.Error.get()));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), v->ui.Error.get(), 5000);
         if (como == "click")
             QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
         else if (como == "Return")
@@ -766,7 +844,7 @@ private slots:
         else
             QVERIFY(v->ui.Error->close());
         QVERIFY(v->ui.Error->isHidden());
-        QVERIFY(QTest::qWaitForWindowActive(&v->trust));
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &v->trust, 5000);
         QCOMPARE(QApplication::focusWidget(), v->ui.txtbox_peso);
         QCOMPARE(v->ui.txtbox_peso->selectedText(), QStringLiteral("5 0"));
         // Typing replaces the wrong text.
