@@ -688,6 +688,17 @@ class Corrida:
 
         return esperar(llegado, 3)
 
+    def encima(self, error, solape):
+        """Whether the error window is on top where it overlaps the main
+        window, and still is a moment later: weston picks the surface under
+        the pointer from the stacking of its last repaint, so a look right
+        after a click may see the order from before it."""
+        for _ in range(2):
+            if self.apuntar(*_alternar(solape, self.puntero)) != error.wl_surface:
+                return False
+            time.sleep(0.25)
+        return True
+
     def clic_en_principal(self, principal, en_principal):
         """A click on a free place of the main window, one where the pointer
         is on the main window (not on the error window): whether there was
@@ -773,8 +784,7 @@ class Corrida:
             return
         # The program may put the error window back in front after the click:
         # it has a moment to do so.
-        delante = esperar(lambda: self.apuntar(*_alternar(solape, self.puntero))
-                          == error.wl_surface, 3, 0.1)
+        delante = esperar(lambda: self.encima(error, solape), 3, 0.1)
         self.comprobar("after a click on the main window the error window is still on top",
                        delante, "the pointer at %s is on %s" % (solape, self._nombre(
                            p.puntero, principal, error)))
