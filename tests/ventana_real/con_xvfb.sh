@@ -7,7 +7,9 @@
 # With --pantalla WxH the screen has that size (1920x1200 by default). Its
 # resolution is 96 dpi, as Xorg reports it by default (Xvfb's own default is
 # 100), so the toolkit's scale factor is 1 unless the X resources ask for
-# more (Xft.dpi).
+# more (Xft.dpi). The server does not reset when its last client leaves: a
+# client that connects just then (a window manager starting while a probe
+# disconnects) would be refused.
 set -euo pipefail
 gestor=0
 pantalla=1920x1200
@@ -42,7 +44,7 @@ terminar() {
 trap terminar EXIT
 
 mkfifo "$temporal/pantalla"
-Xvfb -displayfd 3 -screen 0 "${pantalla}x24" -dpi 96 -nolisten tcp 3>"$temporal/pantalla" \
+Xvfb -displayfd 3 -screen 0 "${pantalla}x24" -dpi 96 -noreset -nolisten tcp 3>"$temporal/pantalla" \
     >"$temporal/xvfb.log" 2>&1 &
 xvfb_pid=$!
 if ! read -r -t 20 numero <"$temporal/pantalla"; then

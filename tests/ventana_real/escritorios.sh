@@ -113,8 +113,6 @@ chmod +x "$temporal/bin/xdg-open"
 export KOVLIX_REGISTRO="$temporal/abiertas.txt"
 : >"$KOVLIX_REGISTRO"
 if [ -n "$ppp" ]; then
-    # After the window manager: an X server with no client left resets, and
-    # forgets its resources.
     printf 'Xft.dpi: %s\n' "$ppp" | xrdb -nocpp -merge
 fi
 (cd "$imagenes" && exec env PATH="$temporal/bin:$PATH" "$programa" \
@@ -148,8 +146,7 @@ encima_y_activa() { encima && [ "$(activa)" = "$(hex "$error")" ]; }
 # about a second, all of which must agree).
 se_mantiene() {
     esperar "$@" || return 1
-    local i
-    for i in $(seq 10); do
+    for _ in $(seq 10); do
         sleep 0.1
         "$@" || return 1
     done
@@ -174,7 +171,7 @@ cerca_de() {
         [ $((ALTO - $3)) -ge -2 ] && [ $((ALTO - $3)) -le 2 ]
 }
 error_mapeada() {
-    error=$(timeout 10 xdotool search --sync --onlyvisible --name '^Error$' | head -n 1)
+    error=$(buscar_ventana '^Error$')
     [ -n "$error" ]
 }
 # An invalid run: the fields are empty or hold a zero count of pieces.
@@ -189,6 +186,10 @@ aceptar() {
 
 comprobar "the main window maps" esperar_ventana
 comprobar "  and the window manager manages it" esperar gestionada "$ventana"
+if [ "$fallidas" -gt 0 ]; then
+    echo "$gestor: no main window to check"
+    exit 1
+fi
 
 if [ -n "$ppp" ]; then
     # 795 x 407 at the factor the resources ask for, 1.5 for 144, not
@@ -205,17 +206,24 @@ fi
 comprobar "it maps at its fixed size, 795 x 407" tamano "$ventana" 795 407
 clase() { xprop -id "$ventana" WM_CLASS | grep -qxF 'WM_CLASS(STRING) = "kovlix-calculadora", "kovlix-calculadora"'; }
 comprobar "its WM_CLASS names the program (the desktop entry's StartupWMClass)" clase
-sin_ayuda() { ! xprop -id "$ventana" WM_PROTOCOLS | grep -q _NET_WM_CONTEXT_HELP; }
-comprobar "its frame has no context-help button" sin_ayuda
+sin_ayuda() { ! xprop -id "$1" WM_PROTOCOLS | grep -q _NET_WM_CONTEXT_HELP; }
+comprobar "its frame has no context-help button" sin_ayuda "$ventana"
 
 # --- the error window opens above the main window, with the keyboard
 comprobar "an invalid run maps the error window" corrida_invalida
 comprobar "  the window manager manages it" esperar gestionada "$error"
 comprobar "  above the main window, with the keyboard" se_mantiene encima_y_activa
+comprobar "  its frame has no context-help button" sin_ayuda "$error"
 
 # Where the error window does not cover the main window's empty middle
 # (120, 300: between the logo and the banner).
 timeout 10 xdotool windowmove --sync "$error" $((X0 + 400)) $((Y0 + 100)) >/dev/null 2>&1
+fuera_del_error() {
+    origen "$error"
+    local x=$((X0 + 120)) y=$((Y0 + 300))
+    [ "$x" -lt "$X" ] || [ "$x" -ge $((X + ANCHO)) ] || [ "$y" -lt "$Y" ] || [ "$y" -ge $((Y + ALTO)) ]
+}
+comprobar "the error window moves off the main window's middle" esperar fuera_del_error
 clic 120 300
 comprobar "a click on the main window leaves it above, with the keyboard" se_mantiene encima_y_activa
 timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
@@ -248,14 +256,19 @@ for cual in error ventana; do
         continue
     fi
     # It may come back at once (the window manager hands the keyboard to the
-    # main window, which brings it back), so its state is followed as it
-    # changes.
-    xprop -spy -id "$error" WM_STATE >"$temporal/estados.txt" 2>/dev/null &
+    # main window, which brings it back), faster than its state can be read;
+    # so its unmapping is seen as an event. The watcher is listening once it
+    # reports a property set for the purpose.
+    xev -id "$error" -event structure -event property >"$temporal/sucesos.txt" 2>/dev/null &
     espia=$!
-    esperar grep -q 'window state' "$temporal/estados.txt"
+    escuchando() {
+        xprop -id "$error" -f _KOVLIX_PRUEBA 8s -set _KOVLIX_PRUEBA si 2>/dev/null
+        grep -q _KOVLIX_PRUEBA "$temporal/sucesos.txt"
+    }
+    esperar escuchando
     xdotool windowminimize "${!cual}"
-    comprobar "with $quien minimized the error window is iconic" \
-        esperar grep -q 'window state: Iconic' "$temporal/estados.txt"
+    comprobar "with $quien minimized the error window is unmapped" \
+        esperar grep -q '^UnmapNotify' "$temporal/sucesos.txt"
     kill "$espia" 2>/dev/null
     wait "$espia" 2>/dev/null
     timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1

@@ -42,11 +42,28 @@ origen() {
 visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 no_visible() { ! visible "$1"; }
 
+# Prints the first visible window named NAME (a regular expression), waiting
+# for it up to about 20 s. A search that fails is tried again: xdotool ends
+# on an X error, as when a window goes away while it reads it (window
+# managers open and close windows of their own as they start).
+buscar_ventana() {
+    local encontrada
+    for _ in $(seq 400); do
+        encontrada=$(timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        if [ -n "$encontrada" ]; then
+            echo "$encontrada"
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
 # Waits for the main window of the program just started and activates it:
 # sets ventana, and X0, Y0 to its place once the window manager is done
 # moving it.
 esperar_ventana() {
-    ventana=$(timeout 20 xdotool search --sync --onlyvisible --name '^KOVLIX Calculadora$' | head -n 1)
+    ventana=$(buscar_ventana '^KOVLIX Calculadora$')
     [ -n "$ventana" ] || return 1
     timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
     local antes="" i
