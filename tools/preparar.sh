@@ -82,7 +82,13 @@ paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserve
     desktop-file-utils appstream lintian man-db dpkg-dev file
     # the window managers of the desktops, for the escritorio suites: mutter
     # (GNOME), kwin (KDE Plasma, with its Breeze frames), openbox above
-    mutter kwin-x11 kwin-style-breeze)
+    mutter kwin-x11 kwin-style-breeze
+    # and on Wayland: kwin and weston, the toolkit's Wayland platform, Python's
+    # D-Bus bindings for mutter's remote desktop input, and the Wayland client
+    # library, its scanner and kwin's protocols for the input client that kwin
+    # takes (C, built with gcc)
+    kwin-wayland weston qtwayland5 python3-dbus gcc libwayland-dev libwayland-bin
+    plasma-wayland-protocols)
 # The build against Qt 6 (the qt6 preset, which ./check runs as well):
 # qt6-base-dev brings Widgets and QtTest with their tools (moc), and
 # libqt6gui6 the xcb and offscreen platforms and the GIF and ICO picture
