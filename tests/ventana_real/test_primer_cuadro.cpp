@@ -78,10 +78,11 @@ private slots:
     }
 
     void el_primer_cuadro_no_cambia_sin_opengl() {
-        // Without the attribute the widgets' surface brings in the OpenGL
-        // client libraries; with it none is loaded.
-        QCOMPARE(cuadro(QStringLiteral("opengl"), QStringLiteral("opengl.png")),
-                 QByteArray("opengl=1"));
+        // Without the attribute the widgets' surface may bring in the OpenGL
+        // client libraries, where the machine has them; with it, which is
+        // the program's choice, none is loaded.
+        const QByteArray con_gl = cuadro(QStringLiteral("opengl"), QStringLiteral("opengl.png"));
+        QVERIFY2(con_gl == "opengl=0" || con_gl == "opengl=1", con_gl.constData());
         QCOMPARE(cuadro(QStringLiteral("raster"), QStringLiteral("raster.png")),
                  QByteArray("opengl=0"));
         const QImage con =
