@@ -295,7 +295,14 @@ std::atomic<int> descriptor_de_la_traza{STDOUT_FILENO};
 std::mutex creando_escritor;
 bool detenidos = false; // under creando_escritor
 
-void detener_al_salir() { detener_escritores_del_programa(std::chrono::seconds(1)); }
+pid_t proceso_de_los_escritores = 0;
+
+// At exit() of this process only: a child forked from it has none of its
+// threads, and nothing of theirs to wait for.
+void detener_al_salir() {
+    if (::getpid() == proceso_de_los_escritores)
+        detener_escritores_del_programa(std::chrono::seconds(1));
+}
 
 EscritorDeTraza &escritor_del_programa(std::atomic<EscritorDeTraza *> &escritor, int descriptor) {
     if (EscritorDeTraza *hecho = escritor.load(std::memory_order_acquire)) return *hecho;
@@ -308,6 +315,7 @@ EscritorDeTraza &escritor_del_programa(std::atomic<EscritorDeTraza *> &escritor,
             static const bool registrado = [] {
                 // exit() from the toolkit (the X server went away), or from
                 // anywhere else, drains the queues first.
+                proceso_de_los_escritores = ::getpid();
                 std::atexit(detener_al_salir);
                 std::at_quick_exit(detener_al_salir);
                 return true;
