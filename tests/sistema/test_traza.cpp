@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -317,6 +318,16 @@ private slots:
     void las_ultimas_descartadas_se_informan_al_detener() {
         Tubo tubo;
         QVERIFY(::fcntl(tubo.escribir, F_SETPIPE_SZ, 4096) > 0);
+        // The pipe is full before the first line, so the writer stalls on
+        // it however fast it runs, and the queue keeps the first lines only.
+        // (Filled through a non-blocking description of its own, which the
+        // writer's descriptor does not share.)
+        const int relleno = ::open(("/proc/self/fd/" + std::to_string(tubo.escribir)).c_str(),
+                                   O_WRONLY | O_NONBLOCK);
+        QVERIFY(relleno >= 0);
+        std::size_t lineas_de_relleno = 0;
+        while (::write(relleno, "relleno\n", 8) == 8) ++lineas_de_relleno;
+        ::close(relleno);
         EscritorDeTraza escritor(tubo.escribir, {5, 64 * 1024});
         QVERIFY(encolar_sin_bloquear(escritor, 0, 500));
         const std::size_t descartadas = escritor.descartadas();
@@ -325,6 +336,10 @@ private slots:
             std::async(std::launch::async, [&] { return leer_lineas(tubo.leer, SIZE_MAX, 1000); });
         QVERIFY(escritor.detener(std::chrono::seconds(20)));
         std::vector<std::string> lineas = lector.get();
+        QVERIFY(lineas.size() > lineas_de_relleno);
+        QVERIFY(std::all_of(lineas.begin(), lineas.begin() + lineas_de_relleno,
+                            [](const std::string &l) { return l == "relleno"; }));
+        lineas.erase(lineas.begin(), lineas.begin() + lineas_de_relleno);
         QCOMPARE(comprobar_orden(lineas, 0), descartadas);
         // The last lines were the ones dropped, so the report comes last.
         QCOMPARE(numero_de(lineas.back()), -1L);
