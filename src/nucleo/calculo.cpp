@@ -24,37 +24,38 @@ struct Valores {
     std::optional<double> kwh, costokg, peso, cantpiezas;
 };
 
+// A print time the calculation can go on with: not zero and within the
+// range of a double.
+bool tiempo_aceptable(const mpz_class &minutos) {
+    return sgn(minutos) != 0 && entero_a_double(minutos).has_value();
+}
+
 // Each stage returns false when one of its steps fails; the steps before the
 // failing one keep what they produced.
 
-bool etapa_cantidad(const Entradas &e, Valores &v, Resultado &r) {
-    v.cantpiezas = leer_decimal(e.cantidad_piezas);
+bool etapa_cantidad(const Lecturas &l, Valores &v, Resultado &r) {
+    v.cantpiezas = l.cantidad_piezas;
     if (!v.cantpiezas) return false;
     r.traza.push_back(formato_numero(*v.cantpiezas));
     return true;
 }
 
-bool etapa_energia(const Entradas &e, Valores &v) {
-    v.kwh = leer_decimal(normalizar(e.costokw));
+bool etapa_energia(const Lecturas &l, Valores &v) {
+    v.kwh = l.costokw;
     return v.kwh.has_value();
 }
 
-bool etapa_costo_y_tiempo(const Entradas &e, Valores &v) {
-    auto precio_kg = leer_decimal(normalizar(e.costo_insumo));
-    if (!precio_kg) return false;
-    v.costokg = *precio_kg / gramos_por_kg;
-    v.peso = leer_decimal(normalizar(e.peso));
+bool etapa_costo_y_tiempo(const Lecturas &l, Valores &v) {
+    if (!l.costo_insumo) return false;
+    v.costokg = *l.costo_insumo / gramos_por_kg;
+    v.peso = l.peso;
     if (!v.peso) return false;
-    auto horas = leer_decimal(e.horas);
-    if (!v.kwh || !horas) return false;
-    v.costepieza = *v.kwh * *horas + *v.costokg * *v.peso;
+    if (!v.kwh || !l.horas) return false;
+    v.costepieza = *v.kwh * *l.horas + *v.costokg * *v.peso;
     v.ganancia = v.costepieza * porcentaje / 100 - v.costepieza;
-    auto horas_enteras = leer_entero(e.horas);
-    if (!horas_enteras) return false;
-    auto minutos = leer_entero(e.minutos);
-    if (!minutos) return false;
-    v.tiempoenmin = *horas_enteras * minutos_por_hora + *minutos;
-    return sgn(*v.tiempoenmin) != 0 && entero_a_double(*v.tiempoenmin).has_value();
+    if (!l.horas_enteras || !l.minutos) return false;
+    v.tiempoenmin = *l.tiempo_en_minutos;
+    return tiempo_aceptable(*v.tiempoenmin);
 }
 
 bool etapa_cargo_por_tiempo(Valores &v) {
@@ -65,17 +66,17 @@ bool etapa_cargo_por_tiempo(Valores &v) {
     return true;
 }
 
-bool etapa_recargo(const Entradas &e, Valores &v, Resultado &r) {
-    auto piezas = leer_entero(e.cantidad_piezas);
-    if (!piezas) return false;
-    if (*piezas < 1) {
+bool etapa_recargo(const Lecturas &l, Valores &v, Resultado &r) {
+    if (!l.piezas) return false;
+    const mpz_class &piezas = *l.piezas;
+    if (piezas < 1) {
         r.traza.emplace_back("hola");
         return false;
     }
-    if (*piezas > 100)
+    if (piezas > 100)
         v.recargocantpieza = recargo_mas_de_cien;
     else
-        v.recargocantpieza = v.costepieza * switcher(static_cast<int>(piezas->get_si())) / 100;
+        v.recargocantpieza = v.costepieza * switcher(static_cast<int>(piezas.get_si())) / 100;
     return true;
 }
 
@@ -89,49 +90,67 @@ bool etapa_resultados(Valores &v, Resultado &r) {
     r.costo_pieza = texto_importe(v.costepieza);
     if (!v.totalfinal) return false;
     r.costo_sugerido = texto_importe(*v.totalfinal);
-    funcion_inutil(r.traza);
+    funcion_inutil(r);
     return true;
 }
 
 } // namespace
 
-void funcion_inutil(std::vector<std::string> &traza) { traza.emplace_back("no hago nada"); }
+void funcion_inutil(Resultado &resultado) {
+    resultado.linea_de_funcion_inutil = resultado.traza.size();
+    resultado.traza.emplace_back("no hago nada");
+}
+
+Lecturas leer_campos(const Entradas &e) {
+    Lecturas l;
+    l.costokw = leer_decimal(normalizar(e.costokw));
+    l.costo_insumo = leer_decimal(normalizar(e.costo_insumo));
+    l.peso = leer_decimal(normalizar(e.peso));
+    l.horas = leer_decimal(e.horas);
+    l.horas_enteras = leer_entero(e.horas);
+    l.minutos = leer_entero(e.minutos);
+    if (l.horas_enteras && l.minutos)
+        l.tiempo_en_minutos = *l.horas_enteras * minutos_por_hora + *l.minutos;
+    l.cantidad_piezas = leer_decimal(e.cantidad_piezas);
+    l.piezas = leer_entero(e.cantidad_piezas);
+    return l;
+}
 
 Resultado calcular_precio(const Entradas &entradas) {
     Resultado r;
     Valores v;
+    const Lecturas l = leer_campos(entradas);
     // Every stage runs, whatever the earlier ones gave.
     bool error = false;
-    error |= !etapa_cantidad(entradas, v, r);
-    error |= !etapa_energia(entradas, v);
-    error |= !etapa_costo_y_tiempo(entradas, v);
+    error |= !etapa_cantidad(l, v, r);
+    error |= !etapa_energia(l, v);
+    error |= !etapa_costo_y_tiempo(l, v);
     error |= !etapa_cargo_por_tiempo(v);
-    error |= !etapa_recargo(entradas, v, r);
+    error |= !etapa_recargo(l, v, r);
     error |= !etapa_total(v);
     error |= !etapa_resultados(v, r);
     r.valido = !error;
     r.traza.emplace_back(error ? "dio error" : "salio bien");
+    if (error) r.invalidos = campos_invalidos(l);
     return r;
 }
 
-CamposInvalidos campos_invalidos(const Entradas &e) {
+CamposInvalidos campos_invalidos(const Lecturas &l) {
     CamposInvalidos c;
-    c.costokw = !leer_decimal(normalizar(e.costokw));
-    c.costo_insumo = !leer_decimal(normalizar(e.costo_insumo));
-    c.peso = !leer_decimal(normalizar(e.peso));
-    auto horas = leer_entero(e.horas);
-    auto minutos = leer_entero(e.minutos);
-    c.horas = !horas || !leer_decimal(e.horas);
-    c.minutos = !minutos;
-    if (horas && minutos) {
-        mpz_class total = *horas * minutos_por_hora + *minutos;
-        c.tiempo_total = sgn(total) == 0 || !entero_a_double(total);
-    }
+    c.costokw = !l.costokw;
+    c.costo_insumo = !l.costo_insumo;
+    c.peso = !l.peso;
+    c.horas = !l.horas_enteras || !l.horas;
+    c.minutos = !l.minutos;
+    c.tiempo_total = l.tiempo_en_minutos && !tiempo_aceptable(*l.tiempo_en_minutos);
     c.horas |= c.tiempo_total;
     c.minutos |= c.tiempo_total;
-    auto piezas = leer_entero(e.cantidad_piezas);
-    c.cantidad_piezas = !piezas || *piezas < 1 || !leer_decimal(e.cantidad_piezas);
+    c.cantidad_piezas = !l.piezas || *l.piezas < 1 || !l.cantidad_piezas;
     return c;
+}
+
+CamposInvalidos campos_invalidos(const Entradas &entradas) {
+    return campos_invalidos(leer_campos(entradas));
 }
 
 } // namespace kovlix

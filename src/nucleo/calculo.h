@@ -4,6 +4,8 @@
 
 #include "numeros.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,18 +19,6 @@ struct Entradas {
     Texto peso;            // weight of the piece in grams
     Texto cantidad_piezas; // number of pieces produced
 };
-
-struct Resultado {
-    bool valido = false;
-    // Amount texts of the cost and of the suggested price; meaningful only
-    // for a valid run (an invalid one shows "0" in both).
-    std::string costo_pieza;
-    std::string costo_sugerido;
-    // Trace lines in the order written, ending in "salio bien" or "dio error".
-    std::vector<std::string> traza;
-};
-
-Resultado calcular_precio(const Entradas &entradas);
 
 // The inputs that make a run invalid, each read as the calculation reads it.
 // A run is invalid exactly when at least one of them is set.
@@ -48,12 +38,50 @@ struct CamposInvalidos {
     }
 };
 
-// Every field read on its own, also those that a failed stage of the
-// calculation never reached.
+struct Resultado {
+    bool valido = false;
+    // Amount texts of the cost and of the suggested price; meaningful only
+    // for a valid run (an invalid one shows "0" in both).
+    std::string costo_pieza;
+    std::string costo_sugerido;
+    // Trace lines in the order written, ending in "salio bien" or "dio error".
+    std::vector<std::string> traza;
+    // Where in `traza` the results stage recorded its "no hago nada", when
+    // it got that far: a window writes that line with its own funcion_inutil.
+    std::optional<std::size_t> linea_de_funcion_inutil;
+    // The fields that made the run invalid, drawn from the same readings the
+    // stages consumed; none for a valid run.
+    CamposInvalidos invalidos;
+};
+
+Resultado calcular_precio(const Entradas &entradas);
+
+// The six fields read once, each in every way the calculation reads it. The
+// stages consume these readings and the marks are drawn from them, so no
+// field is read twice the same way.
+struct Lecturas {
+    std::optional<double> costokw;      // decimal, normalised
+    std::optional<double> costo_insumo; // decimal, normalised (price per kg)
+    std::optional<double> peso;         // decimal, normalised
+    std::optional<double> horas;        // decimal (the energy term)
+    std::optional<mpz_class> horas_enteras;
+    std::optional<mpz_class> minutos;
+    // 60 * hours + minutes, when both read as integers.
+    std::optional<mpz_class> tiempo_en_minutos;
+    std::optional<double> cantidad_piezas; // decimal (the trace)
+    std::optional<mpz_class> piezas;       // integer (the surcharge)
+};
+
+Lecturas leer_campos(const Entradas &entradas);
+
+// The marks drawn from one reading of the fields: also those fields that a
+// failed stage of the calculation never reached.
+CamposInvalidos campos_invalidos(const Lecturas &lecturas);
 CamposInvalidos campos_invalidos(const Entradas &entradas);
 
-// The trace line that marks a run whose results were both computed.
-void funcion_inutil(std::vector<std::string> &traza);
+// The trace line that marks a run whose results were both computed, recorded
+// in the result.
+void funcion_inutil(Resultado &resultado);
 
 // Surcharge percentage of the cost for 1 to 100 pieces.
 constexpr int switcher(int piezas) { return 202 - 2 * piezas; }

@@ -19,4 +19,22 @@ void abrir_descriptores_estandar() {
     }
 }
 
+int apartar_salida_estandar() {
+    const int copia = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (copia < 0) return STDOUT_FILENO;
+    const int nulo = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nulo < 0) {
+        ::close(copia);
+        return STDOUT_FILENO;
+    }
+    // dup2 leaves close-on-exec off on descriptor 1: children get /dev/null.
+    const bool movido = ::dup2(nulo, STDOUT_FILENO) == STDOUT_FILENO;
+    ::close(nulo);
+    if (!movido) {
+        ::close(copia);
+        return STDOUT_FILENO;
+    }
+    return copia;
+}
+
 } // namespace kovlix

@@ -10,4 +10,12 @@ namespace kovlix {
 // all, before anything opens a file.
 void abrir_descriptores_estandar();
 
+// Keeps standard output for the program's own lines: returns a copy of
+// descriptor 1 that the programs it starts do not inherit (close-on-exec),
+// and points 1 itself at /dev/null, so that the web browser's launcher, or
+// the browser it starts, writes nothing into the trace. When a step fails,
+// descriptor 1 stays as it was and comes back. Call it after
+// abrir_descriptores_estandar, before the first trace line.
+int apartar_salida_estandar();
+
 } // namespace kovlix

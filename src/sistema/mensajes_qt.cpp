@@ -3,6 +3,7 @@
 #include "traza.h"
 
 #include <QByteArray>
+#include <QLatin1String>
 #include <QString>
 #include <QtGlobal>
 
@@ -12,7 +13,17 @@
 namespace kovlix {
 namespace {
 
+// What the toolkit says of the picture buttons' style sheet, whose colour
+// it does not take (the buttons are drawn flat instead): known, harmless,
+// and nothing the user can act on.
+bool es_aviso_conocido(QtMsgType tipo, const QString &mensaje) {
+    return tipo == QtWarningMsg &&
+           mensaje == QLatin1String("QCssParser::parseColorValue: Specified color without alpha "
+                                    "value but alpha given: 'rgb 255, 255, 255, 0'");
+}
+
 void escribir_aviso(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje) {
+    if (es_aviso_conocido(tipo, mensaje)) return;
     const QByteArray texto = qFormatLogMessage(tipo, contexto, mensaje).toLocal8Bit();
     avisos_del_programa().escribir(
         std::string_view(texto.constData(), static_cast<std::size_t>(texto.size())));

@@ -1,9 +1,12 @@
 #include "traza.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <initializer_list>
 #include <mutex>
@@ -26,22 +29,32 @@ struct LineaEnCola {
     std::size_t descartadas_antes;
 };
 
-// Takes a SIGPIPE that a write of this thread left pending, so that it is
-// never delivered.
-void tomar_sigpipe() {
-    sigset_t senales;
-    sigemptyset(&senales);
-    sigaddset(&senales, SIGPIPE);
-    const timespec sin_espera{0, 0};
-    while (sigtimedwait(&senales, nullptr, &sin_espera) == SIGPIPE) {}
-}
+// How long a caller that writes its own line waits for a descriptor that
+// takes nothing, at most once until a line gets through again.
+constexpr int espera_sin_hilo_ms = 100;
 
-// Writes all of `texto`; false when the descriptor refuses it.
-bool escribir_todo(int descriptor, std::string_view texto, bool &a_medias) {
+// Writes all of `texto`; false when the descriptor refuses it. With
+// `espera_ms` at -1 each write may wait as long as the descriptor takes (the
+// writer thread); otherwise each piece is written only once poll says the
+// descriptor takes it, waiting at most `espera_ms` (`agotada` tells when that
+// ran out), and in pieces that a pipe takes whole, so that no write blocks.
+bool escribir_todo(int descriptor, std::string_view texto, bool &a_medias, int espera_ms,
+                   bool &agotada) {
     const char *p = texto.data();
     std::size_t quedan = texto.size();
     while (quedan > 0) {
-        ssize_t escritos = ::write(descriptor, p, quedan);
+        std::size_t pieza = quedan;
+        if (espera_ms >= 0) {
+            pollfd listo{descriptor, POLLOUT, 0};
+            int r = ::poll(&listo, 1, espera_ms);
+            if (r < 0 && errno == EINTR) continue;
+            if (r == 0) {
+                agotada = true;
+                return false;
+            }
+            pieza = std::min<std::size_t>(pieza, PIPE_BUF);
+        }
+        ssize_t escritos = ::write(descriptor, p, pieza);
         if (escritos > 0) {
             p += escritos;
             quedan -= static_cast<std::size_t>(escritos);
@@ -51,15 +64,44 @@ bool escribir_todo(int descriptor, std::string_view texto, bool &a_medias) {
         if (escritos < 0 && errno == EINTR) continue;
         if (escritos < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // A descriptor opened non-blocking by whoever started us.
+            if (espera_ms >= 0) return false;
             pollfd espera{descriptor, POLLOUT, 0};
             ::poll(&espera, 1, 1000);
             continue;
         }
-        if (escritos < 0 && errno == EPIPE) tomar_sigpipe();
         return false;
     }
     return true;
 }
+
+// SIGPIPE held off the calling thread for one write of its own: the signal
+// that a broken pipe raises is taken before the thread's mask comes back, so
+// it is never delivered.
+class SinSigpipe {
+public:
+    SinSigpipe() {
+        sigemptyset(&solo_sigpipe);
+        sigaddset(&solo_sigpipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &solo_sigpipe, &anterior);
+        sigset_t pendientes;
+        sigpending(&pendientes);
+        ya_pendiente = sigismember(&pendientes, SIGPIPE) == 1;
+    }
+    ~SinSigpipe() {
+        if (!ya_pendiente) {
+            const timespec sin_espera{0, 0};
+            while (sigtimedwait(&solo_sigpipe, nullptr, &sin_espera) == SIGPIPE) {}
+        }
+        pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
+    }
+    SinSigpipe(const SinSigpipe &) = delete;
+    SinSigpipe &operator=(const SinSigpipe &) = delete;
+
+private:
+    sigset_t solo_sigpipe;
+    sigset_t anterior;
+    bool ya_pendiente = false; // not ours to take
+};
 
 } // namespace
 
@@ -75,23 +117,58 @@ struct EscritorDeTraza::Estado {
     std::size_t descartadas_sin_aviso = 0; // at the full queue, after the last queued line
     bool parar = false;
     bool terminado = false;
+    // No thread: callers write their lines themselves, under the lock.
+    bool sin_hilo = false;
+    // A stop gave up on the thread, blocked on a stalled reader.
+    bool abandonado = false;
     std::thread hilo;
+
+    // The state of the descriptor's stream, touched only by whoever writes:
+    // the thread, or a caller holding the lock when there is none.
+    std::size_t sin_avisar = 0; // dropped lines not yet reported
+    bool a_medias = false;      // a failed write left part of a line
+    bool atascado = false;      // the last bounded wait ran out
 
     std::atomic<std::size_t> descartadas{0};
     std::atomic<std::size_t> atendidas{0};
 
+    bool escribir_texto(std::string_view texto, int espera_ms) {
+        if (a_medias && !escribir_todo(descriptor, "\n", a_medias, espera_ms, atascado))
+            return false;
+        return escribir_todo(descriptor, texto, a_medias, espera_ms, atascado);
+    }
+
+    // Reports the lines dropped so far, if any.
+    void avisar(int espera_ms) {
+        if (sin_avisar > 0 && escribir_texto(aviso_de_descarte(sin_avisar) + '\n', espera_ms))
+            sin_avisar = 0;
+    }
+
+    // Writes one line, after the report of those dropped before it; the
+    // report comes first, and without it the line is dropped too.
+    bool escribir_linea(std::string_view texto, std::size_t descartadas_antes, int espera_ms) {
+        sin_avisar += descartadas_antes;
+        avisar(espera_ms);
+        const bool escrita = sin_avisar == 0 && escribir_texto(texto, espera_ms);
+        if (!escrita) {
+            ++sin_avisar;
+            ++descartadas;
+        }
+        ++atendidas;
+        return escrita;
+    }
+
+    // The caller's own write, without a thread. Once a wait has run out,
+    // the next lines do not wait until one gets through again.
+    bool escribir_ahora(std::string_view texto) {
+        SinSigpipe sin_sigpipe;
+        const int espera = atascado ? 0 : espera_sin_hilo_ms;
+        atascado = false;
+        return escribir_linea(texto, 0, espera);
+    }
+
     // The writer thread.
     void escribir_lineas() {
-        std::size_t sin_avisar = 0; // dropped lines not yet reported
-        bool a_medias = false;      // a failed write left part of a line
-        auto escribir = [&](std::string_view texto) {
-            if (a_medias && !escribir_todo(descriptor, "\n", a_medias)) return false;
-            return escribir_todo(descriptor, texto, a_medias);
-        };
-        auto avisar = [&] {
-            if (escribir(aviso_de_descarte(sin_avisar) + '\n')) sin_avisar = 0;
-        };
-
         std::unique_lock<std::mutex> lock(cerrojo);
         for (;;) {
             hay_trabajo.wait(lock,
@@ -101,7 +178,7 @@ struct EscritorDeTraza::Estado {
                 const bool ultima = parar;
                 if (sin_avisar > 0) {
                     lock.unlock();
-                    avisar();
+                    avisar(-1);
                     lock.lock();
                 }
                 if (ultima && cola.empty()) break;
@@ -111,15 +188,7 @@ struct EscritorDeTraza::Estado {
             cola.pop_front();
             bytes_en_cola -= entrada.texto.size();
             lock.unlock();
-
-            sin_avisar += entrada.descartadas_antes;
-            if (sin_avisar > 0) avisar();
-            // The report comes first; without it the line is dropped too.
-            if (sin_avisar > 0 || !escribir(entrada.texto)) {
-                ++sin_avisar;
-                ++descartadas;
-            }
-            ++atendidas;
+            escribir_linea(entrada.texto, entrada.descartadas_antes, -1);
             lock.lock();
         }
         terminado = true;
@@ -128,6 +197,12 @@ struct EscritorDeTraza::Estado {
 };
 
 EscritorDeTraza::EscritorDeTraza(int descriptor) : EscritorDeTraza(descriptor, Limites{}) {}
+
+EscritorDeTraza::EscritorDeTraza(int descriptor, SinHilo) : estado(std::make_shared<Estado>()) {
+    estado->descriptor = descriptor;
+    estado->sin_hilo = true;
+    estado->terminado = true;
+}
 
 EscritorDeTraza::EscritorDeTraza(int descriptor, Limites limites)
     : estado(std::make_shared<Estado>()) {
@@ -143,8 +218,9 @@ EscritorDeTraza::EscritorDeTraza(int descriptor, Limites limites)
     try {
         estado->hilo = std::thread([e = estado] { e->escribir_lineas(); });
     } catch (const std::system_error &) {
-        // No thread to be had: the trace is lost, the program goes on.
-        estado->parar = true;
+        // No thread to be had (low memory, a limit on threads): the callers
+        // write their lines themselves.
+        estado->sin_hilo = true;
         estado->terminado = true;
     }
     pthread_sigmask(SIG_SETMASK, &anterior, nullptr);
@@ -159,6 +235,7 @@ bool EscritorDeTraza::escribir(std::string_view linea) {
     texto.push_back('\n');
 
     std::lock_guard<std::mutex> lock(estado->cerrojo);
+    if (estado->sin_hilo) return estado->escribir_ahora(texto);
     const bool vacia = estado->cola.empty();
     const bool llena = estado->cola.size() >= estado->limites.lineas ||
                        (!vacia && estado->bytes_en_cola + texto.size() > estado->limites.bytes);
@@ -174,17 +251,27 @@ bool EscritorDeTraza::escribir(std::string_view linea) {
 }
 
 bool EscritorDeTraza::detener(std::chrono::milliseconds espera) {
-    std::unique_lock<std::mutex> lock(estado->cerrojo);
-    estado->parar = true;
-    estado->hay_trabajo.notify_one();
-    const bool fin = estado->termino.wait_for(lock, espera, [this] { return estado->terminado; });
-    lock.unlock();
-    if (estado->hilo.joinable()) {
+    std::thread hilo;
+    bool fin = false;
+    {
+        std::unique_lock<std::mutex> lock(estado->cerrojo);
+        if (!estado->hilo.joinable()) return !estado->abandonado;
+        estado->parar = true;
+        estado->hay_trabajo.notify_one();
+        fin = estado->termino.wait_for(lock, espera, [this] { return estado->terminado; });
+        // Whoever gets here first with the thread still there takes it, and
+        // only that caller joins or leaves it.
+        if (!estado->hilo.joinable()) return fin && !estado->abandonado;
+        hilo = std::move(estado->hilo);
         if (fin)
-            estado->hilo.join();
+            estado->sin_hilo = true; // later lines are written by their callers
         else
-            estado->hilo.detach(); // blocked on a stalled reader; ends with the process
+            estado->abandonado = true;
     }
+    if (fin)
+        hilo.join(); // the thread has left its loop; it only returns now
+    else
+        hilo.detach(); // blocked on a stalled reader; ends with the process
     return fin;
 }
 
@@ -204,14 +291,38 @@ namespace {
 // Never destroyed: at exit a thread may still wait on a stalled reader.
 std::atomic<EscritorDeTraza *> escritor_de_traza{nullptr};
 std::atomic<EscritorDeTraza *> escritor_de_avisos{nullptr};
+std::atomic<int> descriptor_de_la_traza{STDOUT_FILENO};
 std::mutex creando_escritor;
+bool detenidos = false; // under creando_escritor
+
+pid_t proceso_de_los_escritores = 0;
+
+// At exit() of this process only: a child forked from it has none of its
+// threads, and nothing of theirs to wait for.
+void detener_al_salir() {
+    if (::getpid() == proceso_de_los_escritores)
+        detener_escritores_del_programa(std::chrono::seconds(1));
+}
 
 EscritorDeTraza &escritor_del_programa(std::atomic<EscritorDeTraza *> &escritor, int descriptor) {
     if (EscritorDeTraza *hecho = escritor.load(std::memory_order_acquire)) return *hecho;
     std::lock_guard<std::mutex> lock(creando_escritor);
     EscritorDeTraza *hecho = escritor.load(std::memory_order_relaxed);
     if (!hecho) {
-        hecho = new EscritorDeTraza(descriptor);
+        if (detenidos) {
+            hecho = new EscritorDeTraza(descriptor, EscritorDeTraza::SinHilo{});
+        } else {
+            static const bool registrado = [] {
+                // exit() from the toolkit (the X server went away), or from
+                // anywhere else, drains the queues first.
+                proceso_de_los_escritores = ::getpid();
+                std::atexit(detener_al_salir);
+                std::at_quick_exit(detener_al_salir);
+                return true;
+            }();
+            (void)registrado;
+            hecho = new EscritorDeTraza(descriptor);
+        }
         escritor.store(hecho, std::memory_order_release);
     }
     return *hecho;
@@ -219,14 +330,20 @@ EscritorDeTraza &escritor_del_programa(std::atomic<EscritorDeTraza *> &escritor,
 } // namespace
 
 EscritorDeTraza &traza_del_programa() {
-    return escritor_del_programa(escritor_de_traza, STDOUT_FILENO);
+    return escritor_del_programa(escritor_de_traza, descriptor_de_la_traza.load());
 }
 
 EscritorDeTraza &avisos_del_programa() {
     return escritor_del_programa(escritor_de_avisos, STDERR_FILENO);
 }
 
+void dirigir_traza_a(int descriptor) { descriptor_de_la_traza.store(descriptor); }
+
 void detener_escritores_del_programa(std::chrono::milliseconds espera) {
+    {
+        std::lock_guard<std::mutex> lock(creando_escritor);
+        detenidos = true;
+    }
     for (std::atomic<EscritorDeTraza *> *escritor : {&escritor_de_traza, &escritor_de_avisos})
         if (EscritorDeTraza *hecho = escritor->load(std::memory_order_acquire))
             hecho->detener(espera);

@@ -13,11 +13,16 @@
 // ("Se descarto 1 linea de la traza" for one)
 // so that a reader knows where and how many lines are missing.
 //
-// SIGPIPE is blocked in the writer thread only and a pending one is taken
-// with sigtimedwait, so a broken pipe never ends the program while the rest
-// of the process (and every program it starts, such as the web browser's
-// launcher) keeps the default disposition. The thread only moves bytes: it
-// touches no widget and none of the program's state.
+// SIGPIPE is blocked in the writer thread only, so a broken pipe never ends
+// the program while the rest of the process (and every program it starts,
+// such as the web browser's launcher) keeps the default disposition.
+// The thread only moves bytes: it touches no widget and none of the
+// program's state.
+//
+// Where there is no thread (none could be created, or the writer was stopped
+// with its queue written), the caller writes each line itself: whole, in
+// order, each wait for the descriptor bounded, with SIGPIPE held off for that
+// write. After a stop that gave up on a stalled reader, lines are dropped.
 #pragma once
 
 #include <chrono>
@@ -38,6 +43,9 @@ public:
     // Writes to `descriptor`, which it does not own and never closes.
     explicit EscritorDeTraza(int descriptor);
     EscritorDeTraza(int descriptor, Limites limites);
+    // Without a thread of its own: each line is written by its caller.
+    struct SinHilo {};
+    EscritorDeTraza(int descriptor, SinHilo);
     // Stops as detener() with a short wait.
     ~EscritorDeTraza();
     EscritorDeTraza(const EscritorDeTraza &) = delete;
@@ -50,7 +58,8 @@ public:
     // Lets the thread write what is queued and ends it, waiting at most
     // `espera` for a reader that has stalled; past that the thread is left to
     // end with the process. True when everything queued was handled and the
-    // thread has ended.
+    // thread has ended; later lines are then written by the caller at once.
+    // Safe to call from several threads at once, and again.
     bool detener(std::chrono::milliseconds espera);
 
     // Lines dropped so far, because the queue was full or a write failed.
@@ -66,12 +75,19 @@ private:
 // The text of the line that reports `cuantas` dropped lines.
 std::string aviso_de_descarte(std::size_t cuantas);
 
-// The program's trace on standard output, and the toolkit's warnings on
-// standard error, each started at its first line (from any thread).
+// The program's trace (on standard output, or on the descriptor given to
+// dirigir_traza_a), and the toolkit's warnings on standard error, each
+// started at its first line (from any thread). The first start registers
+// their stop at exit(), so that what is queued is written also when the
+// toolkit ends the program that way.
 EscritorDeTraza &traza_del_programa();
 EscritorDeTraza &avisos_del_programa();
+// Where the program's trace goes from its first line on; call it before
+// that line.
+void dirigir_traza_a(int descriptor);
 // Stops those of the two that were started (see EscritorDeTraza::detener),
-// each waiting at most `espera`.
+// each waiting at most `espera`. From then on they write their lines at
+// once, without a thread, and one that starts later has no thread either.
 void detener_escritores_del_programa(std::chrono::milliseconds espera);
 
 } // namespace kovlix

@@ -248,13 +248,19 @@ void Ui_trust::calcular() {
         a_texto(txtbox_horas->text()),   a_texto(txtbox_minutos->text()),
         a_texto(txtbox_peso->text()),    a_texto(txtbox_cantidad_piezas->text())};
     kovlix::Resultado resultado = kovlix::calcular_precio(entradas);
-    for (const std::string &linea : resultado.traza) traza(linea);
+    // The calculation's lines in its order; the results stage's own line is
+    // this window's to write.
+    for (std::size_t i = 0; i < resultado.traza.size(); ++i) {
+        if (resultado.linea_de_funcion_inutil == i)
+            funcion_inutil();
+        else
+            traza(resultado.traza[i]);
+    }
     temporal1 = !resultado.valido;
 
-    // Mark the fields that made the run invalid (each read again, on its own:
-    // a failed stage leaves later fields unread); a valid run clears them all.
-    const kovlix::CamposInvalidos malos =
-        temporal1 ? kovlix::campos_invalidos(entradas) : kovlix::CamposInvalidos{};
+    // Mark the fields that made the run invalid, also those a failed stage
+    // left unread; a valid run clears them all.
+    const kovlix::CamposInvalidos &malos = resultado.invalidos;
     const std::array<bool, 6> nuevas = {malos.costokw, malos.costo_insumo, malos.horas,
                                         malos.minutos, malos.peso,         malos.cantidad_piezas};
     const std::array<QString, 6> por_que = motivos(malos.tiempo_total);
@@ -285,6 +291,8 @@ void Ui_trust::calcular() {
     }
     for (QWidget *control : bloqueo_de_entrada()) control->setEnabled(false);
 }
+
+void Ui_trust::funcion_inutil() { traza("no hago nada"); }
 
 void Ui_trust::mostrar_error() {
     traza("Se ejecuto la funcion de error");
@@ -382,6 +390,7 @@ void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
 
 int iniciar(int &argc, char **argv) {
     kovlix::abrir_descriptores_estandar();
+    kovlix::dirigir_traza_a(kovlix::apartar_salida_estandar());
     kovlix::enviar_mensajes_qt_a_los_avisos();
     // On a high-density screen the fixed layout keeps its logical size, at
     // the screen's own factor: 1.25 and 1.5 are drawn at 1.25 and 1.5, not
@@ -413,6 +422,9 @@ int iniciar(int &argc, char **argv) {
     }
     // What is still queued, the warnings of the toolkit's tear-down included,
     // gets a moment; a stalled reader does not keep the program from ending.
+    // Later warnings, of static destructors say, are written at once. An
+    // exit() of the toolkit's own (the X server went away) stops the writers
+    // the same way, at exit.
     kovlix::detener_escritores_del_programa(std::chrono::seconds(1));
     return estado;
 }

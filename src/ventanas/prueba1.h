@@ -81,6 +81,9 @@ public:
     void guardar_clase(Ui_trust *una_clase);
     void actualizar_valor();
     void calcular();
+    // Writes the line "no hago nada" to the trace: a run whose results were
+    // both computed.
+    void funcion_inutil();
     void mostrar_error();
     // Lifts the input lock.
     void accion();

@@ -1,23 +1,68 @@
 // The trace writer: order and whole lines for a reader that keeps up, no
-// wait for one that stalls or went away, and the report of dropped lines.
+// wait for one that stalls or went away, the report of dropped lines, lines
+// written without a thread, and the program's writers at their stop and at
+// exit().
+#include "mensajes_qt.h"
 #include "traza.h"
 
+#include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <future>
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
+
+// Thread creation that fails on demand, as it does when memory or the limit
+// on threads runs out: this program's pthread_create comes before the C
+// library's (and the sanitizer's, which it then calls on).
+namespace {
+std::atomic<bool> sin_hilos{false};
+using CrearHilo = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+} // namespace
+extern "C" int __interceptor_pthread_create(pthread_t *, const pthread_attr_t *, void *(*)(void *),
+                                            void *) __attribute__((weak));
+extern "C" int pthread_create(pthread_t *hilo, const pthread_attr_t *atributos,
+                              void *(*funcion)(void *), void *argumento) {
+    if (sin_hilos) return EAGAIN;
+    static const CrearHilo real =
+        __interceptor_pthread_create
+            ? __interceptor_pthread_create
+            : reinterpret_cast<CrearHilo>(dlsym(RTLD_NEXT, "pthread_create"));
+    return real(hilo, atributos, funcion, argumento);
+}
 
 using kovlix::EscritorDeTraza;
 
 namespace {
+
+// Whether the calling thread has SIGPIPE blocked.
+bool sigpipe_bloqueada() {
+    sigset_t mascara;
+    pthread_sigmask(SIG_BLOCK, nullptr, &mascara);
+    return sigismember(&mascara, SIGPIPE) == 1;
+}
+
+// The threads of this process.
+int hilos() {
+    QFile estado(QStringLiteral("/proc/self/status"));
+    if (!estado.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &linea : estado.readAll().split('\n'))
+        if (linea.startsWith("Threads:")) return linea.mid(8).trimmed().toInt();
+    return -1;
+}
 
 struct Tubo {
     int leer = -1;
@@ -188,8 +233,14 @@ private slots:
         std::vector<std::string> lineas = leer_lineas(tubo.leer, total, 500);
         QVERIFY(!lineas.empty());
         QVERIFY(comprobar_orden(lineas, 0) != SIZE_MAX);
-        // Closing the reading end lets the left-over thread end (EPIPE).
+        // A second stop gives up at once, and lines are no longer taken.
+        QVERIFY(!escritor.detener(std::chrono::seconds(10)));
+        QVERIFY(!escritor.escribir(numerada(total)));
+        // Closing the reading end lets the left-over thread end (EPIPE). It
+        // may still write to its descriptor, which stays open, as in the
+        // program, so that its number goes to nothing else.
         tubo.cerrar_lectura();
+        tubo.escribir = -1;
     }
 
     // A reader that stops for a while and then reads again: the lines that
@@ -245,12 +296,12 @@ private slots:
         }
         QVERIFY(destino >= 0);
         EscritorDeTraza escritor(destino);
+        // The writer thread alone blocks SIGPIPE; this thread, and what it
+        // starts, keeps its own mask.
+        QVERIFY(!sigpipe_bloqueada());
         for (std::size_t i = 0; i < 100; ++i) escritor.escribir(numerada(i));
         QTRY_COMPARE_WITH_TIMEOUT(escritor.atendidas(), std::size_t(100), 10000);
         QCOMPARE(escritor.descartadas(), std::size_t(100));
-        sigset_t pendientes;
-        sigpending(&pendientes);
-        QVERIFY(!sigismember(&pendientes, SIGPIPE));
 
         // The same descriptor number now leads to a pipe that is read.
         Tubo bueno;
@@ -267,6 +318,16 @@ private slots:
     void las_ultimas_descartadas_se_informan_al_detener() {
         Tubo tubo;
         QVERIFY(::fcntl(tubo.escribir, F_SETPIPE_SZ, 4096) > 0);
+        // The pipe is full before the first line, so the writer stalls on
+        // it however fast it runs, and the queue keeps the first lines only.
+        // (Filled through a non-blocking description of its own, which the
+        // writer's descriptor does not share.)
+        const int relleno = ::open(("/proc/self/fd/" + std::to_string(tubo.escribir)).c_str(),
+                                   O_WRONLY | O_NONBLOCK);
+        QVERIFY(relleno >= 0);
+        std::size_t lineas_de_relleno = 0;
+        while (::write(relleno, "relleno\n", 8) == 8) ++lineas_de_relleno;
+        ::close(relleno);
         EscritorDeTraza escritor(tubo.escribir, {5, 64 * 1024});
         QVERIFY(encolar_sin_bloquear(escritor, 0, 500));
         const std::size_t descartadas = escritor.descartadas();
@@ -275,11 +336,160 @@ private slots:
             std::async(std::launch::async, [&] { return leer_lineas(tubo.leer, SIZE_MAX, 1000); });
         QVERIFY(escritor.detener(std::chrono::seconds(20)));
         std::vector<std::string> lineas = lector.get();
+        QVERIFY(lineas.size() > lineas_de_relleno);
+        QVERIFY(std::all_of(lineas.begin(), lineas.begin() + lineas_de_relleno,
+                            [](const std::string &l) { return l == "relleno"; }));
+        lineas.erase(lineas.begin(), lineas.begin() + lineas_de_relleno);
         QCOMPARE(comprobar_orden(lineas, 0), descartadas);
         // The last lines were the ones dropped, so the report comes last.
         QCOMPARE(numero_de(lineas.back()), -1L);
     }
+
+    // Several threads stop the same writer at once (a fatal message from
+    // another thread during the program's own stop): one of them ends the
+    // thread, and none joins it twice.
+    void detener_desde_varios_hilos_a_la_vez() {
+        for (int vuelta = 0; vuelta < 300; ++vuelta) {
+            Tubo tubo;
+            EscritorDeTraza escritor(tubo.escribir);
+            QVERIFY(escritor.escribir(numerada(0)));
+            std::atomic<int> listos{0};
+            std::vector<std::future<bool>> paradas;
+            for (int i = 0; i < 4; ++i)
+                paradas.push_back(std::async(std::launch::async, [&] {
+                    ++listos;
+                    while (listos < 4) {}
+                    return escritor.detener(std::chrono::seconds(10));
+                }));
+            for (std::future<bool> &parada : paradas) QVERIFY(parada.get());
+            QCOMPARE(leer_lineas(tubo.leer, 1), std::vector<std::string>{numerada(0)});
+        }
+    }
+
+    // Once stopped with its queue written, the writer writes each line at
+    // once, without a thread and without waiting for one.
+    void tras_detenerse_escribe_enseguida() {
+        Tubo tubo;
+        EscritorDeTraza escritor(tubo.escribir);
+        QVERIFY(escritor.escribir(numerada(0)));
+        QVERIFY(escritor.detener(std::chrono::seconds(10)));
+        QCOMPARE(leer_lineas(tubo.leer, 1), std::vector<std::string>{numerada(0)});
+        const int antes = hilos();
+        for (std::size_t i = 1; i < 4; ++i) {
+            QVERIFY(escritor.escribir(numerada(i)));
+            QCOMPARE(leer_lineas(tubo.leer, 1, 0), std::vector<std::string>{numerada(i)});
+        }
+        QVERIFY(hilos() <= antes);
+        QVERIFY(escritor.detener(std::chrono::seconds(10)));
+    }
+
+    // Where no thread can be created, every line is still written, whole and
+    // in order, by its caller; a broken pipe neither ends the program nor
+    // leaves a SIGPIPE behind, and the lines it refused are reported when
+    // the descriptor takes lines again. A reader that takes nothing holds
+    // the caller only for a bounded wait.
+    void sin_hilos_cada_linea_la_escribe_quien_llama() {
+        Tubo tubo;
+        sin_hilos = true;
+        const int antes = hilos();
+        EscritorDeTraza escritor(tubo.escribir);
+        sin_hilos = false;
+        QCOMPARE(hilos(), antes);
+        for (std::size_t i = 0; i < 20; ++i) {
+            QVERIFY(escritor.escribir(numerada(i)));
+            QCOMPARE(leer_lineas(tubo.leer, 1, 0), std::vector<std::string>{numerada(i)});
+        }
+
+        Tubo roto;
+        roto.cerrar_lectura();
+        QVERIFY(::dup2(roto.escribir, tubo.escribir) == tubo.escribir);
+        for (std::size_t i = 20; i < 25; ++i) QVERIFY(!escritor.escribir(numerada(i)));
+        sigset_t pendientes;
+        sigpending(&pendientes);
+        QVERIFY(!sigismember(&pendientes, SIGPIPE));
+        QVERIFY(!sigpipe_bloqueada());
+
+        Tubo lleno;
+        QVERIFY(::dup2(lleno.escribir, tubo.escribir) == tubo.escribir);
+        std::size_t i = 25;
+        auto llenar = std::async(std::launch::async, [&] {
+            while (escritor.escribir(numerada(i))) ++i;
+            for (std::size_t j = 1; j < 100; ++j) escritor.escribir(numerada(i + j));
+            return true;
+        });
+        QVERIFY2(llenar.wait_for(std::chrono::seconds(60)) == std::future_status::ready,
+                 "a full pipe held the caller");
+        QVERIFY(escritor.descartadas() >= 105);
+        ::fcntl(lleno.leer, F_SETFL, O_NONBLOCK);
+        std::vector<std::string> vaciado = leer_lineas(lleno.leer, SIZE_MAX, 200);
+        QVERIFY(vaciado.size() > 2);
+        QCOMPARE(vaciado.front(), kovlix::aviso_de_descarte(5));
+        QCOMPARE(vaciado.back(), numerada(i - 1));
+        QVERIFY(escritor.escribir(numerada(i + 100)));
+        QCOMPARE(leer_lineas(lleno.leer, 2),
+                 (std::vector<std::string>{kovlix::aviso_de_descarte(100), numerada(i + 100)}));
+        QVERIFY(escritor.detener(std::chrono::seconds(10)));
+    }
+
+    // The toolkit ends the program with exit() when the X server goes
+    // away: what the warnings writer has queued is written all the same.
+    void lo_encolado_sale_con_exit() {
+        for (int vuelta = 0; vuelta < 20; ++vuelta) {
+            QProcess hijo;
+            hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--salir")});
+            QVERIFY(hijo.waitForFinished(30000));
+            QCOMPARE(hijo.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(hijo.exitCode(), 1);
+            const QList<QByteArray> lineas = hijo.readAllStandardError().split('\n');
+            QCOMPARE(lineas.size(), 401); // and the empty text after the last newline
+            QCOMPARE(lineas[399].toStdString(), numerada(399));
+        }
+    }
+
+    // The program's writers once stopped: the toolkit's warnings still
+    // reach standard error, and a writer first used then gets no thread. The
+    // known warning of the buttons' style sheet is left out. (This stops the
+    // program's writers for good, so it comes last.)
+    void los_escritores_del_programa_tras_detenerse() {
+        Tubo errores;
+        Tubo traza;
+        const int original = ::dup(STDERR_FILENO);
+        QVERIFY(::dup2(errores.escribir, STDERR_FILENO) == STDERR_FILENO);
+        const QtMessageHandler de_la_prueba = qInstallMessageHandler(nullptr);
+        kovlix::enviar_mensajes_qt_a_los_avisos();
+        qWarning("QCssParser::parseColorValue: Specified color without alpha value but alpha "
+                 "given: 'rgb 255, 255, 255, 0'");
+        qWarning("antes");
+        std::vector<std::string> lineas = leer_lineas(errores.leer, 1);
+        kovlix::dirigir_traza_a(traza.escribir);
+        const int antes = hilos();
+        kovlix::detener_escritores_del_programa(std::chrono::seconds(10));
+        qWarning("despues");
+        std::vector<std::string> despues = leer_lineas(errores.leer, 1, 0);
+        kovlix::traza_del_programa().escribir("tarde");
+        std::vector<std::string> tarde = leer_lineas(traza.leer, 1, 0);
+        const int ahora = hilos();
+        qInstallMessageHandler(de_la_prueba);
+        ::dup2(original, STDERR_FILENO);
+        ::close(original);
+        QCOMPARE(lineas, std::vector<std::string>{"antes"});
+        QCOMPARE(despues, std::vector<std::string>{"despues"});
+        QCOMPARE(tarde, std::vector<std::string>{"tarde"});
+        QVERIFY(ahora <= antes);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestTraza)
+// Child of lo_encolado_sale_con_exit: queues lines for standard error and
+// leaves with exit(1) at once, as the toolkit does.
+[[noreturn]] void salir_con_lineas_en_cola() {
+    for (std::size_t i = 0; i < 400; ++i) kovlix::avisos_del_programa().escribir(numerada(i));
+    std::exit(1);
+}
+
+int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--salir") == 0) salir_con_lineas_en_cola();
+    QCoreApplication aplicacion(argc, argv);
+    TestTraza prueba;
+    return QTest::qExec(&prueba, argc, argv);
+}
 #include "test_traza.moc"

@@ -30,6 +30,9 @@ cat >"$temporal/bin/xdg-open" <<'FALSO'
 while IFS= read -r linea; do
     case $linea in SigIgn:* | SigBlk:*) printf '%s\n' "$linea" ;; esac
 done </proc/$$/status >>"$KOVLIX_REGISTRO.senales"
+# Like some browsers, it talks on standard output: a whole line and a part.
+echo "Opening in existing browser session."
+printf 'sin salto de linea'
 printf '%s\n' "$*" >>"$KOVLIX_REGISTRO"
 FALSO
 chmod +x "$temporal/bin/xdg-open"
@@ -228,7 +231,15 @@ comprobar "  the program neither blocks nor ignores SIGPIPE" \
 origen "$error"
 xdotool mousemove $((X + 156)) $((Y + 86)) click 1
 comprobar "  Aceptar still unlocks" esperar no_visible "$error"
+llenar 10
+calcular
 comprobar "  Escape ends it with status 0" escape_termina_con 0
+# What the launcher printed did not go into the trace, which holds the
+# program's lines alone, each whole.
+printf '%s\n' 0.0 hola "no hago nada" "dio error" "Se ejecuto la funcion de error" \
+    "Se clickeo el logo" 10.0 "no hago nada" "salio bien" >"$temporal/traza.esperada"
+comprobar "  the trace holds the program's lines alone" \
+    diff "$temporal/traza.esperada" "$temporal/traza.txt"
 
 # --- pictures that are a FIFO and a huge PNG
 rm "$temporal/imagenes/banner2resize.gif" "$temporal/imagenes/zavirez.png"

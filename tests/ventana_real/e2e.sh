@@ -138,6 +138,10 @@ xdotool windowsize "$ventana" 1000 600
 sleep 0.3
 comprobar "and stays so when asked to resize" tamano_es "$ventana" 795 407
 comprobar "it has an icon" sh -c "xprop -id $ventana _NET_WM_ICON | grep -q 'CARDINAL) = '"
+# The toolkit's known complaint about the picture buttons' style sheet does
+# not reach standard error.
+comprobar "no style-sheet warning on standard error" \
+    sh -c "! grep -F 'QCssParser' '$temporal/errores.txt'"
 # The widgets draw with the raster engine: neither the toolkit's GLX plug-in
 # nor Mesa is loaded.
 comprobar "it sets up no OpenGL" sh -c "! grep -qE 'glx-integration|libGLX_mesa' /proc/$pid/maps"

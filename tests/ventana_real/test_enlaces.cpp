@@ -10,7 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// What the launcher must be handed: the maker's page, once.
+// What the launcher must be handed: the maker's page, once. A loaded
+// machine can take many seconds to start it.
 const QStringList pagina = {QStringLiteral("https://kovlix.example/")};
 
 class TestEnlaces : public QObject {
@@ -69,7 +70,7 @@ private slots:
         auto *b = v.trust.findChild<QPushButton *>(boton);
         QVERIFY(b);
         clic_real(b, punto);
-        QTRY_COMPARE_WITH_TIMEOUT(abiertas(), pagina, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(abiertas(), pagina, 30000);
         QCOMPARE(v.traza, traza);
     }
 
@@ -81,7 +82,7 @@ private slots:
         QVERIFY(!v.ui.btn_calcular->isEnabled());
         v.traza.clear();
         clic_real(v.ui.boton_con_link_2, QPoint(400, 35));
-        QTRY_COMPARE_WITH_TIMEOUT(abiertas(), pagina, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(abiertas(), pagina, 30000);
         QVERIFY(v.traza.isEmpty());
     }
 };

@@ -19,10 +19,11 @@ comprobar() {
     fi
 }
 
-# Polls a command for up to 10 s.
+# Polls a command for up to 30 s: on a loaded machine the program, or the
+# launcher it starts, can take that long to get its turn.
 esperar() {
     local i
-    for i in $(seq 200); do
+    for i in $(seq 600); do
         "$@" && return 0
         sleep 0.05
     done

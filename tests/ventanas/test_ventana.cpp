@@ -348,6 +348,14 @@ private slots:
         QCOMPARE(v->ui.lb_precio_sugerido->text(), QStringLiteral("444.56"));
     }
 
+    // The window's own funcion_inutil writes the results stage's line, and
+    // a valid run writes it through that.
+    void funcion_inutil_escribe_en_la_traza() {
+        v->traza.clear();
+        v->ui.funcion_inutil();
+        QCOMPARE(v->traza, QStringList{"no hago nada"});
+    }
+
     void corrida_invalida_bloquea_y_muestra_el_error() {
         mostrar_activa(&v->trust);
         v->escribir(primera_fila);
