@@ -32,7 +32,10 @@ for _ in $(seq 25); do
 done
 timeout 10 xprop -id "$ventana" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' \
     >"$salida/clase"
-if timeout 10 xprop -id "$ventana" _NET_WM_ICON | grep -q 'Icon ('; then
+# Read whole before it is searched: grep -q leaving early would end xprop by
+# SIGPIPE, which pipefail counts as no icon.
+timeout 10 xprop -id "$ventana" _NET_WM_ICON >"$salida/xprop_icono" 2>&1
+if grep -q 'Icon (' "$salida/xprop_icono"; then
     echo si >"$salida/icono"
 else
     echo no >"$salida/icono"
