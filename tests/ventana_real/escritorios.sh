@@ -141,15 +141,22 @@ encima() {
 }
 # ... and has the keyboard.
 encima_y_activa() { encima && [ "$(activa)" = "$(hex "$error")" ]; }
-# Once a condition holds, it still holds a moment later, when the window
-# manager and the program are done with what came before (ten reads over
-# about a second, all of which must agree).
+# A condition that comes to hold and then keeps holding: ten reads in a row
+# over about a second, within 30 s. A read that fails starts the count again,
+# since a window manager that is slow to take a click may show, for a moment,
+# the order from before the program answered it.
 se_mantiene() {
-    esperar "$@" || return 1
-    for _ in $(seq 10); do
+    local seguidas=0
+    for _ in $(seq 300); do
+        if "$@"; then
+            seguidas=$((seguidas + 1))
+            [ "$seguidas" -ge 10 ] && return 0
+        else
+            seguidas=0
+        fi
         sleep 0.1
-        "$@" || return 1
     done
+    return 1
 }
 pagina_no_abierta() {
     [ ! -s "$KOVLIX_REGISTRO" ] && ! grep -qx 'Se clickeo el logo' "$temporal/traza.txt"
