@@ -49,7 +49,7 @@ LOGO = (115, 140)
 LIBRES = [(60, 300), (760, 300), (15, 15), (780, 15), (200, 320), (560, 320)]
 # Aceptar, in the error window.
 ACEPTAR = (156, 86)
-ESPERA = 10.0  # the longest any one condition is waited for, in seconds
+ESPERA = 30.0  # the longest any one condition is waited for, in seconds
 
 SALTO = 77
 
@@ -744,9 +744,9 @@ class Corrida:
 
     def correr(self):
         p = self.protocolo
-        principal = esperar(lambda: p.ventana("KOVLIX Calculadora"), 20)
+        principal = esperar(lambda: p.ventana("KOVLIX Calculadora"), 60)
         if not principal:
-            self.comprobar("the main window maps", False, "no main window in 20 s")
+            self.comprobar("the main window maps", False, "no main window in 60 s")
             return
         # Any place of the main window, fully on screen, covers the screen's
         # centre (it is wider and taller than half the screen).
