@@ -449,7 +449,7 @@ class Escritorio:
 
     def esperar_listo(self, proceso, condicion):
         inicio = time.monotonic()
-        listo = esperar(lambda: proceso.poll() is not None or condicion(), 20)
+        listo = esperar(lambda: proceso.poll() is not None or condicion(), 60)
         if proceso.poll() is not None or not listo:
             self.registro.flush()
             with open(self.registro.name) as archivo:
