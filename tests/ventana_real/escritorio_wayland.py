@@ -898,23 +898,32 @@ class Corrida:
                                "no window titled Error")
             return None, None, None
         # Where it is: the pointer over the main window's place until it meets
-        # the error window.
-        encontrado = None
+        # the error window. A compositor may still move a window it has just
+        # mapped (to centre it on its parent, say), so the place is looked up
+        # again until the overlap's centre agrees, a few times at most.
         x0, y0, ancho, alto = rect_principal
         puntos = [(x0 + ancho // 2, y0 + alto // 2)] + [
             (x, y) for y in range(y0 + 20, y0 + alto, 60) for x in range(x0 + 20, x0 + ancho, 80)]
-        for punto in puntos:
-            if self.apuntar(*punto) == error.wl_surface:
-                encontrado = punto
+        for intento in range(10):
+            if intento:
+                time.sleep(0.3)
+            encontrado = None
+            for punto in puntos:
+                if self.apuntar(*punto) == error.wl_surface:
+                    encontrado = punto
+                    break
+            if not encontrado:
+                continue
+            rect_error = self.rectangulo(error, self.origen(error, *encontrado), ANCHO_ERROR,
+                                         ALTO_ERROR)
+            solape = _centro(_interseccion(rect_principal, rect_error))
+            if self.apuntar(*solape) == error.wl_surface:
                 break
         if not encontrado:
             if comprobar:
                 self.comprobar("an invalid run opens the error window on top of the main window",
                                False, "the pointer met it nowhere over the main window")
             return None, None, None
-        rect_error = self.rectangulo(error, self.origen(error, *encontrado), ANCHO_ERROR,
-                                     ALTO_ERROR)
-        solape = _centro(_interseccion(rect_principal, rect_error))
         if comprobar:
             tamano = (ANCHO_ERROR, ALTO_ERROR)
             self.comprobar("an invalid run opens the error window, 317 x 112, on top",
