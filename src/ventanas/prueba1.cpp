@@ -369,13 +369,9 @@ QFont familia_del_diseno() {
 }
 
 void elegir_fuente() {
-    // Only the family changes, not the point size.
-    const QFont familia = familia_del_diseno();
-    QFont fuente = QApplication::font();
-    fuente.setFamily(familia.family());
-    fuente.setFamilies(familia.families());
-    fuente.setStyleHint(familia.styleHint());
-    QApplication::setFont(fuente);
+    // Only the family changes, not the point size: what the layout's font
+    // leaves unset comes from the application's font.
+    QApplication::setFont(familia_del_diseno().resolve(QApplication::font()));
 }
 
 std::array<QWidget *, 7> Ui_trust::bloqueo_de_entrada() const {
