@@ -293,6 +293,15 @@ for cual in error ventana; do
 done
 
 # --- a click on the logo still opens the page, and Aceptar unlocks
+# The error window of the last invalid run is wherever the window manager
+# put it, perhaps over the logo: it is moved off first.
+timeout 10 xdotool windowmove --sync "$error" $((X0 + 400)) $((Y0 + 100)) >/dev/null 2>&1
+fuera_del_logo() {
+    origen "$error"
+    local x=$((X0 + 115)) y=$((Y0 + 140))
+    [ "$x" -lt "$X" ] || [ "$x" -ge $((X + ANCHO)) ] || [ "$y" -lt "$Y" ] || [ "$y" -ge $((Y + ALTO)) ]
+}
+esperar fuera_del_logo
 clic 115 140
 comprobar "a click on the logo opens the page" esperar grep -qxF "https://kovlix.example/" "$KOVLIX_REGISTRO"
 comprobar "  once" test "$(wc -l <"$KOVLIX_REGISTRO")" = 1
