@@ -67,8 +67,11 @@ asegurar_locale() {
 
 # fonts-liberation2: the font the window's fixed layout is drawn for;
 # zlib1g-dev: the tests, configured with the program, write huge PNG headers
-# with it.
-paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2 zlib1g-dev)
+# with it; the toolkit's platform interface (qtbase5-private-dev) and the
+# Wayland client headers (libwayland-dev): activating the error window on
+# Wayland.
+paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2 zlib1g-dev
+    qtbase5-private-dev libwayland-dev)
 # The tests: the decimal-comma locale; clang for the sanitized build (its
 # runtime follows, see above) and clang-format for the style check; an X
 # server, a window manager and the X tools for the real-window tests, with
@@ -88,7 +91,10 @@ paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserve
     # library, its scanner and kwin's protocols for the input client that kwin
     # takes (C, built with gcc)
     kwin-wayland weston qtwayland5 python3-dbus gcc libwayland-dev libwayland-bin
-    plasma-wayland-protocols)
+    plasma-wayland-protocols
+    # the activation protocol's description, to check the program's own
+    # rendering of it
+    wayland-protocols)
 # The build against Qt 6 (the qt6 preset, which ./check runs as well):
 # qt6-base-dev brings Widgets and QtTest with their tools (moc), and
 # libqt6gui6 the xcb and offscreen platforms and the GIF and ICO picture

@@ -1,5 +1,7 @@
 #include "delante.h"
 
+#include "activacion_wayland.h"
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -23,7 +25,7 @@ namespace {
 class Delante : public QObject {
 public:
     Delante(QWidget *principal, QWidget *ventana)
-        : QObject(ventana), principal(principal), ventana(ventana) {
+        : QObject(ventana), principal(principal), ventana(ventana), activacion(this) {
         activar_luego.setSingleShot(true);
         activar_luego.setInterval(150);
         QObject::connect(&activar_luego, &QTimer::timeout, this, [this] { traer(true); });
@@ -55,20 +57,28 @@ private:
     QPointer<QWidget> principal;
     QWidget *ventana;
     QTimer activar_luego;
+    // On Wayland raise() and activateWindow() do nothing, and a compositor
+    // may minimize the other window on its own without telling the program
+    // (kwin does, even for a window that belongs to another one): only the
+    // compositor's activation brings it back and gives it the keyboard.
+    ActivacionWayland activacion;
 
     void traer(bool activar) {
         if (!ventana->isVisible()) return;
         QPointer<QWidget> destino = ventana;
         // After the event at hand has been delivered in full.
-        QTimer::singleShot(0, ventana, [destino, activar] {
+        QTimer::singleShot(0, ventana, [this, destino, activar] {
             if (!destino || !destino->isVisible()) return;
             // Minimized on its own (or by a "show desktop"), it would leave
             // the main window locked with nothing on screen to say why.
             if (destino->isMinimized())
                 destino->setWindowState(destino->windowState() & ~Qt::WindowMinimized);
             destino->raise();
-            if (activar && QGuiApplication::mouseButtons() == Qt::NoButton)
+            if (activar && QGuiApplication::mouseButtons() == Qt::NoButton) {
                 destino->activateWindow();
+                if (principal && !destino->isActiveWindow())
+                    activacion.activar(principal->windowHandle(), destino->windowHandle());
+            }
         });
     }
 };

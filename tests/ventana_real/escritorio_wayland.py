@@ -17,7 +17,10 @@
 #   an invalid run opens the error window on top of it, with the keyboard
 #   after a click on the main window, the error window is still on top (under
 #   kwin also in kwin's stacking order, and after the main window is
-#   activated by a KWin script)
+#   activated by a KWin script), and under mutter and kwin it has the
+#   keyboard again
+#   under kwin, the error window minimized by a KWin script comes back when
+#   the main window is activated or clicked
 #   space and Return typed then open no web page
 #   Aceptar hides the error window and unlocks the inputs
 #   a click on the logo still opens the page, once
@@ -600,6 +603,7 @@ class Corrida:
         self.inicio = time.monotonic()
         self.pasadas = 0
         self.fallidas = 0
+        self.sin_configurar = False
 
     def comprobar(self, nombre, resultado, detalle=""):
         if os.environ.get("KOVLIX_DETALLE"):
@@ -742,16 +746,23 @@ class Corrida:
         dx, dy = self.margen(superficie, ancho, alto)
         return (origen[0], origen[1], ancho + 2 * dx, alto + dy + dx)
 
-    def correr(self):
+    def correr(self, espera_del_mapa=60):
         p = self.protocolo
-        principal = esperar(lambda: p.ventana("KOVLIX Calculadora"), 60)
+        principal = esperar(lambda: p.ventana("KOVLIX Calculadora"), espera_del_mapa)
         if not principal:
-            self.comprobar("the main window maps", False, "no main window in 60 s")
+            # The program asked for its window and the compositor never
+            # configured it (seen now and then under heavy load, with
+            # today's program and before it): the caller may start again.
+            self.sin_configurar = any(v.titulo == "KOVLIX Calculadora" and not v.configuraciones
+                                      for v in p.ventanas)
+            self.comprobar("the main window maps", False, "no main window in %d s%s" % (
+                espera_del_mapa, ": the compositor never configured it" if self.sin_configurar
+                else ""))
             return
         # Any place of the main window, fully on screen, covers the screen's
         # centre (it is wider and taller than half the screen).
         centro = (self.escritorio.pantalla[0] // 2, self.escritorio.pantalla[1] // 2)
-        origen_principal = esperar(lambda: self.calibrar(principal, centro), 5, 0.1)
+        origen_principal = esperar(lambda: self.calibrar(principal, centro), 15, 0.1)
         if not origen_principal:
             self.comprobar("the main window maps", False,
                            "the pointer never entered it, or not where it was sent")
@@ -789,8 +800,15 @@ class Corrida:
                        delante, "the pointer at %s is on %s" % (solape, self._nombre(
                            p.puntero, principal, error)))
 
+        # Compositors with the activation protocol (weston has none) let the
+        # program hand the keyboard back to the error window.
+        if self.escritorio.nombre in ("mutter", "kwin"):
+            self.comprobar("  and has the keyboard again",
+                           esperar(lambda: (p.leer(), p.teclado == error.wl_surface)[1], 3, 0.1),
+                           "the keyboard is on %s" % self._nombre(p.teclado, principal, error))
+
         if self.escritorio.nombre == "kwin":
-            self.filas_kwin(error, solape)
+            self.filas_kwin(error, solape, principal, en_principal)
 
         # --- a key typed then opens no web page
         for tecla in ("space", "Return"):
@@ -853,7 +871,7 @@ class Corrida:
             pila[titulo] = (int(orden), activa == "true")
         return pila
 
-    def filas_kwin(self, error, solape):
+    def filas_kwin(self, error, solape, principal_wl, en_principal):
         """Under kwin, what kwin itself says, and an activation that is no
         click: the main window made the active one by a script, as a task bar
         or the window switcher does."""
@@ -876,12 +894,71 @@ class Corrida:
         self.comprobar("kwin: after the main window is activated the error window is still on top",
                        esperar(delante, 3, 0.1), "%r" % self.pila_kwin())
 
+        # kwin lets the error window be minimized on its own, and tells the
+        # program nothing of it: the main window activated, or clicked, must
+        # bring it back all the same. Minimized once as from its own title
+        # bar (active, and kwin then activates the main window), once just
+        # after the main window was made the active one (then clicked).
+        activar_principal = (
+            "var ventanas = workspace.clientList();\n"
+            "for (var i = 0; i < ventanas.length; ++i)\n"
+            "    if (ventanas[i].caption == 'KOVLIX Calculadora')\n"
+            "        workspace.activeClient = ventanas[i];\n")
+        for como in ("activated", "clicked"):
+            # From where the program left it: the error window the active one.
+            esperar(lambda: (self.pila_kwin().get("Error") or (0, False))[1], 3, 0.1)
+            lineas = self.escritorio.guion_kwin(
+                (activar_principal if como == "clicked" else
+                 "var ventanas = workspace.clientList();\n") +
+                "for (var i = 0; i < ventanas.length; ++i)\n"
+                "    if (ventanas[i].caption == 'Error') {\n"
+                "        ventanas[i].minimized = true;\n"
+                "        decir('' + ventanas[i].minimized);\n"
+                "    }\n")
+            # kwin took it (the program may bring it back at once: kwin hands
+            # the activation to the main window).
+            minimizada = lineas == ["true"]
+            if como == "activated":
+                self.escritorio.guion_kwin(activar_principal)
+            else:
+                self.clic_en_principal(principal_wl, en_principal)
+
+            def de_vuelta():
+                return self.minimizada_kwin("Error") is False and delante()
+
+            self.comprobar("kwin: minimized on its own, the error window comes back when the "
+                           "main window is " + como,
+                           minimizada and esperar(de_vuelta, 3, 0.1),
+                           "minimized first: %s; then %r, minimized %r" % (
+                               minimizada, self.pila_kwin(), self.minimizada_kwin("Error")))
+
+    def minimizada_kwin(self, titulo):
+        """Whether kwin has the program's window with this title minimized
+        (None when it has no such window)."""
+        lineas = self.escritorio.guion_kwin(
+            "var ventanas = workspace.clientList();\n"
+            "for (var i = 0; i < ventanas.length; ++i)\n"
+            "    if (ventanas[i].caption == '%s') decir('' + ventanas[i].minimized);\n" % titulo)
+        return (lineas[-1] == "true") if lineas else None
+
     def en_error(self, error, solape, rect_error, punto):
         """A point of the error window, from where it is now: a compositor may
-        move a dialog after it maps (mutter centres it on its parent)."""
-        if self.apuntar(*_alternar(solape, self.puntero)) == error.wl_surface:
-            origen = self.origen(error, *self.puntero)
-        else:
+        move a dialog after it maps (mutter centres it on its parent, and
+        under load a just-mapped one is seen on its way there), so the place
+        counts once two looks a moment apart agree."""
+        def donde():
+            if self.apuntar(*_alternar(solape, self.puntero)) != error.wl_surface:
+                return None
+            return self.origen(error, *self.puntero)
+
+        origen = None
+        for _ in range(10):
+            primero = donde()
+            time.sleep(0.2)
+            if primero is not None and donde() == primero:
+                origen = primero
+                break
+        if origen is None:
             origen = rect_error[:2]
         return self.punto(error, origen, ANCHO_ERROR, ALTO_ERROR, *punto)
 
@@ -1007,15 +1084,35 @@ def main():
     # Ended from outside (a time limit): the compositor and the program are
     # stopped all the same.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    inicio = time.monotonic()
+    # A compositor that never configures the main window gets one more start,
+    # with everything new; a window configured but not mapped, or any other
+    # failure, does not.
+    for intento in (1, 2):
+        corrida = una_corrida(nombre, programa, imagenes, entrada_falsa,
+                              20 if intento == 1 else 60)
+        if not corrida or not corrida.sin_configurar or corrida.pasadas or intento == 2:
+            break
+        print("the compositor never configured the main window: started again")
+    print("%s: %d passed, %d failed in %.1f s" % (nombre, corrida.pasadas, corrida.fallidas,
+                                                  time.monotonic() - inicio))
+    return 1 if corrida.fallidas else 0
+
+
+def una_corrida(nombre, programa, imagenes, entrada_falsa, espera_del_mapa):
     procesos = Procesos()
     temporal = tempfile.mkdtemp(prefix="kovlix-escritorio-")
     corrida = None
-    inicio = time.monotonic()
     try:
         escritorio = Escritorio(nombre, temporal, procesos, entrada_falsa)
         escritorio.iniciar()
         corrida = Corrida(escritorio, programa, imagenes)
-        corrida.correr()
+        corrida.correr(espera_del_mapa)
+        # A run cut short by the program's end must not pass as a short one.
+        if not corrida.sin_configurar:
+            corrida.comprobar("the program still runs at the end",
+                              corrida.programa.poll() is None,
+                              "it ended, status %s" % corrida.programa.returncode)
         if escritorio.entrada:
             escritorio.entrada.cerrar()
     finally:
@@ -1026,9 +1123,7 @@ def main():
             print("kept: " + temporal)
         else:
             shutil.rmtree(temporal, ignore_errors=True)
-    print("%s: %d passed, %d failed in %.1f s" % (nombre, corrida.pasadas, corrida.fallidas,
-                                                  time.monotonic() - inicio))
-    return 1 if corrida.fallidas else 0
+    return corrida
 
 
 if __name__ == "__main__":

@@ -1,0 +1,33 @@
+// Asking a Wayland compositor to activate one of the program's windows.
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class QWindow;
+
+namespace kovlix {
+
+// On Wayland a program can bring a window to the front, and back from
+// minimized, only through the compositor's activation protocol: a token
+// asked for on behalf of the window that the user is using, then handed
+// over for the window to activate. Elsewhere, or when the compositor or
+// the toolkit's platform plug-in lacks what it takes, this does nothing.
+class ActivacionWayland : public QObject {
+public:
+    explicit ActivacionWayland(QObject *padre = nullptr);
+    ~ActivacionWayland() override;
+
+    // Asks for `ventana` to be activated, on behalf of `desde`, which holds
+    // the user's last input. Nothing happens when `ventana` is gone or
+    // hidden by the time the compositor answers.
+    void activar(QWindow *desde, QWindow *ventana);
+
+    struct Enlace;
+
+private:
+    std::unique_ptr<Enlace> enlace;
+};
+
+} // namespace kovlix
