@@ -19,11 +19,8 @@ export KOVLIX_REPOSO=$reposo
 if [ "${KOVLIX_DENTRO_DE_XVFB:-}" != 1 ]; then
     # shellcheck source=tools/preparar.sh
     . "$raiz/tools/preparar.sh"
-    instalar_paquetes "${paquetes_de_compilacion[@]}" "${paquetes_de_banco[@]}"
-    cmake -S "$raiz" -B "$construccion" -DKOVLIX_BENCH=ON -DBUILD_TESTING=OFF \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$construccion" -j "${KOVLIX_TRABAJOS:-6}" \
-        --target kovlix-calculadora kovlix-base kovlix-base-ligera kovlix-primer-cuadro >/dev/null
+    construir_banco "$raiz" "$construccion" kovlix-calculadora kovlix-base kovlix-base-ligera \
+        kovlix-primer-cuadro
     KOVLIX_DENTRO_DE_XVFB=1 exec timeout 1200 "$raiz/tests/ventana_real/con_xvfb.sh" "$0"
 fi
 

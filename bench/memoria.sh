@@ -12,11 +12,7 @@ minutos=${KOVLIX_MINUTOS:-5}
 if [ "${KOVLIX_DENTRO_DE_XVFB:-}" != 1 ]; then
     # shellcheck source=tools/preparar.sh
     . "$raiz/tools/preparar.sh"
-    instalar_paquetes "${paquetes_de_compilacion[@]}" "${paquetes_de_banco[@]}"
-    cmake -S "$raiz" -B "$construccion" -DKOVLIX_BENCH=ON -DBUILD_TESTING=OFF \
-        -DCMAKE_BUILD_TYPE=Release >/dev/null
-    cmake --build "$construccion" -j "${KOVLIX_TRABAJOS:-6}" \
-        --target kovlix-calculadora kovlix-base-ligera >/dev/null
+    construir_banco "$raiz" "$construccion" kovlix-calculadora kovlix-base-ligera
     KOVLIX_DENTRO_DE_XVFB=1 exec timeout $((minutos * 60 + 120)) \
         "$raiz/tests/ventana_real/con_xvfb.sh" "$0"
 fi

@@ -22,12 +22,8 @@ reposo=${KOVLIX_REPOSO:-12}
 
 # shellcheck source=tools/preparar.sh
 . "$raiz/tools/preparar.sh"
-instalar_paquetes "${paquetes_de_compilacion[@]}" "${paquetes_de_banco[@]}"
 construccion=${KOVLIX_BENCH_DIR:-$raiz/build-bench}
-cmake -S "$raiz" -B "$construccion" -DKOVLIX_BENCH=ON -DBUILD_TESTING=OFF \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$construccion" -j "${KOVLIX_TRABAJOS:-6}" \
-    --target kovlix-calculadora kovlix-base kovlix-base-ligera arranque >/dev/null
+construir_banco "$raiz" "$construccion" kovlix-calculadora kovlix-base kovlix-base-ligera arranque
 
 # arranque bounds each run itself (20 s to map, 15 s to settle, the idle
 # time, 5 s to end); this bounds the whole.

@@ -105,3 +105,14 @@ paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6 libxkbco
 # extension for the start-up measuring tool; valgrind for the instruction
 # counts (bench/instrucciones.sh, and its hook's callgrind.h).
 paquetes_de_banco=(gcc xvfb libbenchmark-dev libxcb1-dev libxcb-damage0-dev valgrind)
+
+# construir_banco SOURCE_DIR BUILD_DIR TARGET...: the benchmarks' packages,
+# and these targets built in Release with the benchmarks on (bench/*.sh).
+construir_banco() {
+    local raiz=$1 construccion=$2
+    shift 2
+    instalar_paquetes "${paquetes_de_compilacion[@]}" "${paquetes_de_banco[@]}"
+    cmake -S "$raiz" -B "$construccion" -DKOVLIX_BENCH=ON -DBUILD_TESTING=OFF \
+        -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$construccion" -j "${KOVLIX_TRABAJOS:-6}" --target "$@" >/dev/null
+}

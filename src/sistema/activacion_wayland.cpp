@@ -360,7 +360,7 @@ struct ActivacionWayland::Enlace {
     }
 };
 
-ActivacionWayland::ActivacionWayland(QObject *padre) : QObject(padre), enlace(new Enlace) {
+ActivacionWayland::ActivacionWayland() : enlace(new Enlace) {
     if (!enlace->iniciar()) enlace.reset();
 }
 
@@ -372,7 +372,7 @@ void ActivacionWayland::activar(QWindow *desde, QWindow *ventana) {
 
 struct ActivacionWayland::Enlace {};
 
-ActivacionWayland::ActivacionWayland(QObject *padre) : QObject(padre) {}
+ActivacionWayland::ActivacionWayland() = default;
 
 void ActivacionWayland::activar(QWindow *, QWindow *) {}
 

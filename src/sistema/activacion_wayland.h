@@ -1,8 +1,6 @@
 // Asking a Wayland compositor to activate one of the program's windows.
 #pragma once
 
-#include <QObject>
-
 #include <memory>
 
 class QWindow;
@@ -14,19 +12,20 @@ namespace kovlix {
 // asked for on behalf of the window that the user is using, then handed
 // over for the window to activate. Elsewhere, or when the compositor or
 // the toolkit's platform plug-in lacks what it takes, this does nothing.
-class ActivacionWayland : public QObject {
+class ActivacionWayland {
 public:
-    explicit ActivacionWayland(QObject *padre = nullptr);
-    ~ActivacionWayland() override;
+    ActivacionWayland();
+    ~ActivacionWayland();
+    ActivacionWayland(const ActivacionWayland &) = delete;
+    ActivacionWayland &operator=(const ActivacionWayland &) = delete;
 
     // Asks for `ventana` to be activated, on behalf of `desde`, which holds
     // the user's last input. Nothing happens when `ventana` is gone or
     // hidden by the time the compositor answers.
     void activar(QWindow *desde, QWindow *ventana);
 
-    struct Enlace;
-
 private:
+    struct Enlace;
     std::unique_ptr<Enlace> enlace;
 };
 

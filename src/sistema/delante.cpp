@@ -25,7 +25,7 @@ namespace {
 class Delante : public QObject {
 public:
     Delante(QWidget *principal, QWidget *ventana)
-        : QObject(ventana), principal(principal), ventana(ventana), activacion(this) {
+        : QObject(ventana), principal(principal), ventana(ventana) {
         activar_luego.setSingleShot(true);
         activar_luego.setInterval(150);
         QObject::connect(&activar_luego, &QTimer::timeout, this, [this] { traer(true); });

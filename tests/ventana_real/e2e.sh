@@ -17,13 +17,7 @@ pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$temporal"' EXIT
 
 # A stand-in browser launcher that records the address it is given.
-mkdir "$temporal/bin"
-cat >"$temporal/bin/xdg-open" <<'FALSO'
-#!/bin/sh
-printf '%s\n' "$*" >>"$KOVLIX_REGISTRO"
-FALSO
-chmod +x "$temporal/bin/xdg-open"
-export KOVLIX_REGISTRO="$temporal/abiertas.txt"
+navegador_falso "$temporal"
 
 # The non-ASCII letters typed below get keys of their own, once, before any
 # program starts: xdotool's remapping of a spare key on the fly, and any

@@ -85,6 +85,19 @@ def _morir_con_el_padre():
     _libc.prctl(1, signal.SIGKILL)
 
 
+def _a_su_grupo(proceso, senal, limite):
+    """Sends the signal to the process's group and waits for the process, a
+    limited time."""
+    try:
+        os.killpg(proceso.pid, senal)
+    except ProcessLookupError:
+        pass
+    try:
+        proceso.wait(limite)
+    except subprocess.TimeoutExpired:
+        pass
+
+
 class Procesos:
     """Every process started here, each in a process group of its own, so that
     what it starts in turn goes with it."""
@@ -100,23 +113,9 @@ class Procesos:
 
     def parar(self, proceso, limite=5.0):
         if proceso.poll() is None:
-            try:
-                os.killpg(proceso.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            try:
-                proceso.wait(limite)
-            except subprocess.TimeoutExpired:
-                pass
+            _a_su_grupo(proceso, signal.SIGTERM, limite)
         # What is left of its group, the process itself included.
-        try:
-            os.killpg(proceso.pid, signal.SIGKILL)
-        except ProcessLookupError:
-            pass
-        try:
-            proceso.wait(limite)
-        except subprocess.TimeoutExpired:
-            pass
+        _a_su_grupo(proceso, signal.SIGKILL, limite)
 
     def parar_todos(self):
         for proceso in reversed(self.lista):

@@ -34,10 +34,7 @@ pid=""
 gestor_pid=""
 terminar() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    if [ -n "$gestor_pid" ]; then
-        kill "$gestor_pid" 2>/dev/null
-        timeout 5 tail --pid="$gestor_pid" -f /dev/null 2>/dev/null || kill -KILL "$gestor_pid" 2>/dev/null
-    fi
+    parar "$gestor_pid"
     rm -rf "$temporal"
 }
 trap terminar EXIT
@@ -104,13 +101,7 @@ fi
 echo "$gestor is running"
 
 # --- the program, with a stand-in launcher that records each page opened
-mkdir "$temporal/bin"
-cat >"$temporal/bin/xdg-open" <<'FALSO'
-#!/bin/sh
-printf '%s\n' "$*" >>"$KOVLIX_REGISTRO"
-FALSO
-chmod +x "$temporal/bin/xdg-open"
-export KOVLIX_REGISTRO="$temporal/abiertas.txt"
+navegador_falso "$temporal"
 : >"$KOVLIX_REGISTRO"
 if [ -n "$ppp" ]; then
     printf 'Xft.dpi: %s\n' "$ppp" | xrdb -nocpp -merge

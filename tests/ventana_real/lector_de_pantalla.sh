@@ -14,17 +14,6 @@ imagenes=$(realpath "$2")
 temporal=$(mktemp -d)
 pid=""
 orca_pid=""
-# Ends a process, 5 s at most before it is killed outright.
-parar() {
-    [ -n "$1" ] || return 0
-    kill "$1" 2>/dev/null || return 0
-    for _ in $(seq 50); do
-        kill -0 "$1" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-}
 trap 'parar "$orca_pid"; parar "$pid"; rm -rf "$temporal"' EXIT
 
 # Orca and the program with settings of their own, none of the user's; Orca

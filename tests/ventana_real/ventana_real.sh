@@ -1,6 +1,7 @@
 # Helpers of the real-window suites (e2e.sh, confiabilidad.sh,
-# escritorios.sh), sourced by each: waiting, reading a window's place, and
-# clicking and typing into the calculator's fields with real X events.
+# escritorios.sh, lector_de_pantalla.sh...), sourced by each: waiting,
+# stopping a process, a stand-in browser launcher, reading a window's place,
+# and clicking and typing into the calculator's fields with real X events.
 
 # comprobar NAME COMMAND...: one check, counted in pasadas and fallidas.
 # A suite may define al_fallar to say more about a failed check.
@@ -58,6 +59,31 @@ buscar_ventana() {
         sleep 0.05
     done
     return 1
+}
+
+# parar PID: ends a process, 5 s at most before it is killed outright (no
+# PID: nothing).
+parar() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null || return 0
+    for _ in $(seq 50); do
+        kill -0 "$1" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+
+# navegador_falso DIR: a stand-in browser launcher, DIR/bin/xdg-open, that
+# records each address it is given in $KOVLIX_REGISTRO (DIR/abiertas.txt).
+navegador_falso() {
+    mkdir -p "$1/bin"
+    cat >"$1/bin/xdg-open" <<'FALSO'
+#!/bin/sh
+printf '%s\n' "$*" >>"$KOVLIX_REGISTRO"
+FALSO
+    chmod +x "$1/bin/xdg-open"
+    export KOVLIX_REGISTRO="$1/abiertas.txt"
 }
 
 # Waits for the main window of the program just started and activates it:
