@@ -67,11 +67,13 @@ asegurar_locale() {
 
 # fonts-liberation2: the font the window's fixed layout is drawn for;
 # zlib1g-dev: the tests, configured with the program, write huge PNG headers
-# with it; the toolkit's platform interface (qtbase5-private-dev) and the
-# Wayland client headers (libwayland-dev): activating the error window on
-# Wayland.
+# with it; the toolkit's platform interface (qtbase5-private-dev), and the
+# Wayland client library, its protocol generator and the activation
+# protocol's description (libwayland-dev, libwayland-bin, wayland-protocols):
+# the module that activates the error window on Wayland, which the program
+# builds without when they are missing.
 paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2 zlib1g-dev
-    qtbase5-private-dev libwayland-dev)
+    qtbase5-private-dev libwayland-dev libwayland-bin wayland-protocols)
 # The tests: the decimal-comma locale; clang for the sanitized build (its
 # runtime follows, see above) and clang-format for the style check; an X
 # server, a window manager and the X tools for the real-window tests, with
@@ -87,20 +89,18 @@ paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserve
     # (GNOME), kwin (KDE Plasma, with its Breeze frames), openbox above
     mutter kwin-x11 kwin-style-breeze
     # and on Wayland: kwin and weston, the toolkit's Wayland platform, Python's
-    # D-Bus bindings for mutter's remote desktop input, and the Wayland client
-    # library, its scanner and kwin's protocols for the input client that kwin
-    # takes (C, built with gcc)
-    kwin-wayland weston qtwayland5 python3-dbus gcc libwayland-dev libwayland-bin
-    plasma-wayland-protocols
-    # the activation protocol's description, to check the program's own
-    # rendering of it
-    wayland-protocols)
+    # D-Bus bindings for mutter's remote desktop input, and kwin's protocols
+    # for the input client that kwin takes (C, built with gcc, with the
+    # Wayland packages of the build list)
+    kwin-wayland weston qtwayland5 python3-dbus gcc plasma-wayland-protocols)
 # The build against Qt 6 (the qt6 preset, which ./check runs as well):
 # qt6-base-dev brings Widgets and QtTest with their tools (moc), and
 # libqt6gui6 the xcb and offscreen platforms and the GIF and ICO picture
-# plug-ins; the XKB headers its CMake files look for; the toolkit's Spanish
-# texts, and qt6ct for the theme test.
-paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6 libxkbcommon-dev qt6-translations-l10n qt6ct)
+# plug-ins; the XKB headers its CMake files look for; its platform interface
+# (qt6-base-private-dev), through which the activation module is reached;
+# the toolkit's Spanish texts, and qt6ct for the theme test.
+paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6 libxkbcommon-dev qt6-base-private-dev
+    qt6-translations-l10n qt6ct)
 # Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
 # extension for the start-up measuring tool; valgrind for the instruction
 # counts (bench/instrucciones.sh, and its hook's callgrind.h).

@@ -24,6 +24,7 @@
 #   space and Return typed then open no web page
 #   Aceptar hides the error window and unlocks the inputs
 #   a click on the logo still opens the page, once
+#   nothing but the protocol log reaches the program's standard error
 #
 # Usage: escritorio_wayland.py mutter|kwin|weston PROGRAM IMAGES [ENTRADA_FALSA]
 # weston runs in the X server of DISPLAY (con_xvfb.sh). Exit status 0 when
@@ -124,6 +125,7 @@ class Procesos:
 
 # --- the program's Wayland protocol log -----------------------------------
 
+_REGISTRO = re.compile(r"^\[\s*[\d.]+\] ")
 _LINEA = re.compile(r"^\[\s*[\d.]+\]\s+(->\s+)?(\w+)@(\d+)\.(\w+)\((.*)\)\s*$")
 
 
@@ -615,6 +617,16 @@ class Corrida:
             print("FAILED: " + nombre + (" (" + detalle + ")" if detalle else ""))
         sys.stdout.flush()
         return resultado
+
+    def comprobar_error_estandar(self):
+        """The program's standard error holds the protocol log and nothing
+        else: no warning of the toolkit's (such as Qt 5's "Wayland does not
+        support QWindow::requestActivate()", for a request the program must
+        not make there)."""
+        self.protocolo.leer()
+        otras = [l for l in self.protocolo.lineas if l.strip() and not _REGISTRO.match(l)]
+        self.comprobar("nothing on standard error but the protocol log", not otras,
+                       "%d other lines, the first: %r" % (len(otras), otras[:3]))
 
     def lineas_de_traza(self):
         with open(self.traza, errors="replace") as archivo:
@@ -1112,6 +1124,7 @@ def una_corrida(nombre, programa, imagenes, entrada_falsa, espera_del_mapa):
             corrida.comprobar("the program still runs at the end",
                               corrida.programa.poll() is None,
                               "it ended, status %s" % corrida.programa.returncode)
+            corrida.comprobar_error_estandar()
         if escritorio.entrada:
             escritorio.entrada.cerrar()
     finally:
