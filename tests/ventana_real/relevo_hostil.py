@@ -41,6 +41,7 @@ SEAT_GET_POINTER = 0
 ACTIVATION_GET_TOKEN = 1
 TOKEN_DONE = 0
 POINTER_AXIS_VALUE120 = 9
+MODULO = "kovlix-activacion-wayland.so"
 CLICS = 10  # clicks on the main window after the answer dropped, at most
 
 
@@ -242,6 +243,10 @@ def escenario(corrida, relevo):
     if not error:
         corrida.comprobar("an invalid run opens the error window", False, "none")
         return
+    with open("/proc/%d/maps" % corrida.programa.pid) as archivo:
+        mapas = archivo.read()
+    corrida.comprobar("the activation module is loaded, from its place beside the program",
+                      MODULO in mapas, "no %s in the program's memory map" % MODULO)
 
     # Clicks on the main window: the first one's activation is never answered;
     # a later one must still bring the keyboard back.
