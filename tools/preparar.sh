@@ -97,10 +97,11 @@ paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserve
 # qt6-base-dev brings Widgets and QtTest with their tools (moc), and
 # libqt6gui6 the xcb and offscreen platforms and the GIF and ICO picture
 # plug-ins; the XKB headers its CMake files look for; its platform interface
-# (qt6-base-private-dev), through which the activation module is reached;
-# the toolkit's Spanish texts, and qt6ct for the theme test.
+# (qt6-base-private-dev), through which the activation module is reached,
+# and its Wayland platform (qt6-wayland), for the desktop suites of the qt6
+# preset; the toolkit's Spanish texts, and qt6ct for the theme test.
 paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6 libxkbcommon-dev qt6-base-private-dev
-    qt6-translations-l10n qt6ct)
+    qt6-wayland qt6-translations-l10n qt6ct)
 # Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
 # extension for the start-up measuring tool; valgrind for the instruction
 # counts (bench/instrucciones.sh, and its hook's callgrind.h).

@@ -7,19 +7,23 @@
 #   first (the toolkit's is the first; the activation client binds its
 #   own), whatever version the seat was bound at;
 #   respuesta: it drops the compositor's first answer (done) to an
-#   activation token.
+#   activation token;
+#   fiel: nothing (the package suite runs the installed program so).
 # Checks, one line each ("ok: ..." or "FAILED: ..."):
 #   rueda: the program lives through the pointer event
+#   the activation module is loaded from the program's own tree (the
+#   parent of its folder: the build tree, or the install's prefix)
 #   after it, a click on the locked main window gives the keyboard back to
 #   the error window (respuesta: after the answer that never came, that is,
 #   the unanswered request does not hold back every later one)
 #   the program still runs at the end
 #
-# Usage: relevo_hostil.py rueda|respuesta PROGRAM IMAGES
+# Usage: relevo_hostil.py rueda|respuesta|fiel PROGRAM IMAGES
 # Exit status 0 when every check passed, 1 when one failed, 77 when mutter
 # could not be started here (1 instead with KOVLIX_SIN_SALTOS=1).
 import array
 import os
+import re
 import selectors
 import shutil
 import signal
@@ -206,7 +210,7 @@ class Relevo:
         self.hilo.join(5)
 
 
-def escenario(corrida, relevo):
+def escenario(corrida, relevo, programa):
     p = corrida.protocolo
     principal = ew.esperar(lambda: p.ventana("KOVLIX Calculadora"), 60)
     if not principal:
@@ -244,9 +248,12 @@ def escenario(corrida, relevo):
         corrida.comprobar("an invalid run opens the error window", False, "none")
         return
     with open("/proc/%d/maps" % corrida.programa.pid) as archivo:
-        mapas = archivo.read()
-    corrida.comprobar("the activation module is loaded, from its place beside the program",
-                      MODULO in mapas, "no %s in the program's memory map" % MODULO)
+        mapas = {l.split(None, 5)[5].strip() for l in archivo if len(l.split(None, 5)) == 6}
+    modulos = [m for m in mapas if os.path.basename(m) == MODULO]
+    arbol = os.path.dirname(os.path.dirname(programa)) + os.sep
+    corrida.comprobar("the activation module is loaded, from the program's own tree",
+                      modulos and all(m.startswith(arbol) for m in modulos),
+                      "%s mapped: %r" % (MODULO, modulos))
 
     # Clicks on the main window: the first one's activation is never answered;
     # a later one must still bring the keyboard back.
@@ -254,27 +261,35 @@ def escenario(corrida, relevo):
         p.leer()
         return p.teclado == error.wl_surface
 
+    # mutter gives the keyboard to the window clicked: it counts as back only
+    # once it has been on the main window since the click.
+    entrada_principal = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@%d," %
+                                   principal.wl_surface)
     vuelto = False
     for _ in range(CLICS):
+        p.leer()
+        desde = len(p.lineas)
         if not corrida.clic_en_principal(principal, en_principal):
             break
-        if ew.esperar(con_teclado, 2, 0.05) and (relevo.que == "rueda" or relevo.descartadas):
+        if ew.esperar(con_teclado, 2, 0.05) and (relevo.que != "respuesta" or relevo.descartadas) \
+                and any(entrada_principal.search(l) for l in p.lineas[desde:]):
             vuelto = True
             break
     if relevo.que == "respuesta":
         corrida.comprobar("the relay dropped the answer to an activation request",
                           relevo.descartadas == 1, "%r" % relevo.notas)
     corrida.comprobar("after %s, a click on the main window gives the keyboard back to the "
-                      "error window" % ("the pointer event" if relevo.que == "rueda" else
-                                        "an answer that never came"), vuelto,
+                      "error window" % {"rueda": "the pointer event", "fiel": "the error window opens",
+                                        "respuesta": "an answer that never came"}[relevo.que],
+                      vuelto,
                       "the keyboard is on %s after %d clicks; %r" % (
                           "the error window" if con_teclado() else p.teclado, CLICS,
                           relevo.notas))
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("rueda", "respuesta"):
-        print("usage: relevo_hostil.py rueda|respuesta PROGRAM IMAGES", file=sys.stderr)
+    if len(sys.argv) != 4 or sys.argv[1] not in ("rueda", "respuesta", "fiel"):
+        print("usage: relevo_hostil.py rueda|respuesta|fiel PROGRAM IMAGES", file=sys.stderr)
         return 2
     que = sys.argv[1]
     programa, imagenes = os.path.realpath(sys.argv[2]), os.path.realpath(sys.argv[3])
@@ -290,7 +305,7 @@ def main():
         # The program connects to the relay, not to mutter.
         escritorio.socket = "kovlix-relevo"
         corrida = ew.Corrida(escritorio, programa, imagenes)
-        escenario(corrida, relevo)
+        escenario(corrida, relevo, programa)
         corrida.comprobar("the program still runs at the end", corrida.programa.poll() is None,
                           "it ended, status %s" % corrida.programa.returncode)
         escritorio.entrada.cerrar()
