@@ -8,17 +8,21 @@
 #   own), whatever version the seat was bound at;
 #   respuesta: it drops the compositor's first answer (done) to an
 #   activation token;
-#   fiel: nothing (the package suite runs the installed program so).
+#   fiel: nothing (the package suite runs the installed program so);
+#   roto: nothing, but the program runs from a copy of its tree whose
+#   module is a file that does not load.
 # Checks, one line each ("ok: ..." or "FAILED: ..."):
 #   rueda: the program lives through the pointer event
 #   the activation module is loaded from the program's own tree (the
 #   parent of its folder: the build tree, or the install's prefix)
+#   roto: the program runs on without it, a click on the main window
+#   included, and says nothing on standard error but the protocol log
 #   after it, a click on the locked main window gives the keyboard back to
 #   the error window (respuesta: after the answer that never came, that is,
 #   the unanswered request does not hold back every later one)
 #   the program still runs at the end
 #
-# Usage: relevo_hostil.py rueda|respuesta|fiel PROGRAM IMAGES
+# Usage: relevo_hostil.py rueda|respuesta|fiel|roto PROGRAM IMAGES
 # Exit status 0 when every check passed, 1 when one failed, 77 when mutter
 # could not be started here (1 instead with KOVLIX_SIN_SALTOS=1).
 import array
@@ -250,6 +254,13 @@ def escenario(corrida, relevo, programa):
     with open("/proc/%d/maps" % corrida.programa.pid) as archivo:
         mapas = {l.split(None, 5)[5].strip() for l in archivo if len(l.split(None, 5)) == 6}
     modulos = [m for m in mapas if os.path.basename(m) == MODULO]
+    if relevo.que == "roto":
+        corrida.comprobar("a module that does not load is not mapped", not modulos,
+                          "%r" % modulos)
+        corrida.comprobar("  and a click on the main window is taken all the same",
+                          corrida.clic_en_principal(principal, en_principal))
+        corrida.comprobar_error_estandar()
+        return
     arbol = os.path.dirname(os.path.dirname(programa)) + os.sep
     corrida.comprobar("the activation module is loaded, from the program's own tree",
                       modulos and all(m.startswith(arbol) for m in modulos),
@@ -287,9 +298,32 @@ def escenario(corrida, relevo, programa):
                           relevo.notas))
 
 
+def copia_con_modulo_roto(programa, temporal):
+    """A copy of the program in a tree of its own, with a file that is no
+    shared object where it looks for the module; returns the copy."""
+    carpeta = os.path.dirname(programa)
+    arbol = os.path.dirname(carpeta)
+    modulo = None
+    for raiz, _, archivos in os.walk(arbol):
+        if MODULO in archivos:
+            modulo = os.path.join(raiz, MODULO)
+            break
+    if not modulo:
+        raise RuntimeError("no %s under %s" % (MODULO, arbol))
+    copia = os.path.join(temporal, "arbol", os.path.basename(carpeta))
+    os.makedirs(copia)
+    destino = os.path.join(copia, os.path.basename(programa))
+    shutil.copy(programa, destino)
+    roto = os.path.normpath(os.path.join(copia, os.path.relpath(modulo, carpeta)))
+    os.makedirs(os.path.dirname(roto), exist_ok=True)
+    with open(roto, "w") as archivo:
+        archivo.write("not a shared object\n")
+    return destino
+
+
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("rueda", "respuesta", "fiel"):
-        print("usage: relevo_hostil.py rueda|respuesta|fiel PROGRAM IMAGES", file=sys.stderr)
+    if len(sys.argv) != 4 or sys.argv[1] not in ("rueda", "respuesta", "fiel", "roto"):
+        print("usage: relevo_hostil.py rueda|respuesta|fiel|roto PROGRAM IMAGES", file=sys.stderr)
         return 2
     que = sys.argv[1]
     programa, imagenes = os.path.realpath(sys.argv[2]), os.path.realpath(sys.argv[3])
@@ -301,6 +335,8 @@ def main():
     try:
         escritorio = ew.Escritorio("mutter", temporal, procesos, None)
         escritorio.iniciar()
+        if que == "roto":
+            programa = copia_con_modulo_roto(programa, temporal)
         relevo = Relevo(escritorio.runtime, "kovlix-relevo", escritorio.socket, que)
         # The program connects to the relay, not to mutter.
         escritorio.socket = "kovlix-relevo"
