@@ -62,6 +62,20 @@ sin_falta_de_endurecimiento() { ! grep -E '^[EWIPX]: .*hardening-no-' "$1"; }
 solo_lo_anulado_a_sabiendas() {
     ! grep '^O: ' "$1" | grep -vE ': (hardening-no-fortify-functions|spelling-error-in-binary funcion function|typo-in-manual-page funcion function)( |$)'
 }
+# A package build takes the hardening flags from dpkg-buildflags, and CMake
+# adds none of its own on top: each at most once on every compiler line of
+# the build log.
+banderas_una_vez() {
+    awk '/\/usr\/bin\/(c\+\+|g\+\+|cc|gcc)(-[0-9]+)? / {
+        n = split("-fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wl,-z,relro -Wl,-z,now", b, " ")
+        for (i = 1; i <= n; i++) {
+            c = 0
+            for (j = 1; j <= NF; j++) if ($j == b[i]) c++
+            if (c > 1) { print b[i] " " c " times: " $0; malas++ }
+        }
+        lineas++
+    } END { exit (malas > 0 || lineas == 0) }' "$1"
+}
 # Every program and library of a tree is PIE (a library is position
 # independent anyway), with stack protector and relro resolved at start.
 # The fortified calls are left to blhc: hardening-check, like lintian, can
@@ -215,6 +229,7 @@ if comprobar "dpkg-buildpackage -us -uc builds the source and binary packages" \
 fi
 comprobar "build log: every compilation and link hardened (blhc)" \
     limitado 120 blhc --all --arch="$(dpkg --print-architecture)" "$temporal/construccion.log"
+comprobar "build log: no hardening flag given twice" banderas_una_vez "$temporal/construccion.log"
 cambios=$(ls "$temporal"/fuentes/kovlix-calculadora_*.changes 2>/dev/null | head -n 1)
 dsc=$(ls "$temporal"/fuentes/kovlix-calculadora_*.dsc 2>/dev/null | head -n 1)
 deb=$(ls "$temporal"/fuentes/kovlix-calculadora_*.deb 2>/dev/null | head -n 1)
