@@ -230,9 +230,11 @@ fi
 comprobar "build log: every compilation and link hardened (blhc)" \
     limitado 120 blhc --all --arch="$(dpkg --print-architecture)" "$temporal/construccion.log"
 comprobar "build log: no hardening flag given twice" banderas_una_vez "$temporal/construccion.log"
-cambios=$(ls "$temporal"/fuentes/kovlix-calculadora_*.changes 2>/dev/null | head -n 1)
-dsc=$(ls "$temporal"/fuentes/kovlix-calculadora_*.dsc 2>/dev/null | head -n 1)
-deb=$(ls "$temporal"/fuentes/kovlix-calculadora_*.deb 2>/dev/null | head -n 1)
+# The first of these files that exists.
+primero() { for f in "$@"; do [ -e "$f" ] && echo "$f" && return; done; }
+cambios=$(primero "$temporal"/fuentes/kovlix-calculadora_*.changes)
+dsc=$(primero "$temporal"/fuentes/kovlix-calculadora_*.dsc)
+deb=$(primero "$temporal"/fuentes/kovlix-calculadora_*.deb)
 comprobar "a .changes, a .dsc and a .deb were written" test -n "$cambios" -a -n "$dsc" -a -n "$deb"
 if [ -n "$cambios" ]; then
     lintian_dice "$cambios" >"$temporal/lintian.log" 2>&1
