@@ -294,7 +294,7 @@ if [ -n "$dsc" ] && [ -n "$deb" ]; then
     else
         echo "not root: autopkgtest's null runner would install the package; the test runs unpacked"
         comprobar "debian/tests/ventana against the unpacked package" \
-            env KOVLIX_PROGRAMA="$raiz/usr/bin/kovlix-calculadora" limitado 300 "$arbol/debian/tests/ventana"
+            limitado 300 env KOVLIX_PROGRAMA="$raiz/usr/bin/kovlix-calculadora" "$arbol/debian/tests/ventana"
     fi
 fi
 echo "$pasadas passed, $fallidas failed"
