@@ -212,7 +212,7 @@ copia_limpia() {
             while IFS= read -r -d '' f; do [ -e "$fuente/$f" ] && printf '%s\0' "$f"; done |
             tar -C "$fuente" --null -T - -cf - | tar -C "$destino" -xf -
     else
-        tar -C "$fuente" --exclude='./build*' --exclude=./obj-* --exclude=./.git -cf - . |
+        tar -C "$fuente" --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - . |
             tar -C "$destino" -xf -
     fi
 }
