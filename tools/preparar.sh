@@ -69,9 +69,10 @@ asegurar_locale() {
 # zlib1g-dev: the tests, configured with the program, write huge PNG headers
 # with it; the toolkit's platform interface (qtbase5-private-dev) and the
 # Wayland client headers (libwayland-dev): activating the error window on
-# Wayland.
+# Wayland; the XCB headers (libxcb1-dev): the X screen's size, read before
+# the toolkit's.
 paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2 zlib1g-dev
-    qtbase5-private-dev libwayland-dev)
+    qtbase5-private-dev libwayland-dev libxcb1-dev)
 # The tests: the decimal-comma locale; clang for the sanitized build (its
 # runtime follows, see above) and clang-format for the style check; an X
 # server, a window manager and the X tools for the real-window tests, with

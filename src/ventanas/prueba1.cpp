@@ -4,6 +4,7 @@
 #include "carpeta_de_imagenes.h"
 #include "delante.h"
 #include "descriptores.h"
+#include "escala_de_pantalla.h"
 #include "imagenes.h"
 #include "marcas.h"
 #include "marco_de_foco.h"
@@ -405,9 +406,12 @@ int iniciar(int &argc, char **argv) {
     // The window never draws with OpenGL: drawn with the raster engine alone,
     // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    // A 96 dpi screen is drawn at 1, whatever its millimetres round to.
+    kovlix::fijar_ppp_sin_redondeo_de_milimetros(argc, argv);
     int estado;
     {
         QApplication aplicacion(argc, argv);
+        kovlix::soltar_ppp_sin_redondeo_de_milimetros();
         elegir_fuente();
         kovlix::traducir_textos_de_qt();
         QDialog trust;
