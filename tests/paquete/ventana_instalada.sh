@@ -32,11 +32,15 @@ for _ in $(seq 25); do
 done
 timeout 10 xprop -id "$ventana" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' \
     >"$salida/clase"
-# Read whole before it is searched: grep -q leaving early would end xprop by
+# The icon is set once the first frame is drawn; it is given 10 s more. Read
+# whole before it is searched: grep -q leaving early would end xprop by
 # SIGPIPE, which pipefail counts as no icon.
-timeout 10 xprop -id "$ventana" _NET_WM_ICON >"$salida/xprop_icono" 2>&1
-if grep -q 'Icon (' "$salida/xprop_icono"; then
-    echo si >"$salida/icono"
-else
-    echo no >"$salida/icono"
-fi
+echo no >"$salida/icono"
+for _ in $(seq 100); do
+    timeout 10 xprop -id "$ventana" _NET_WM_ICON >"$salida/xprop_icono" 2>&1
+    if grep -q 'Icon (' "$salida/xprop_icono"; then
+        echo si >"$salida/icono"
+        break
+    fi
+    sleep 0.1
+done

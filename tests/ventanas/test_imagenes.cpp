@@ -62,6 +62,14 @@ template <typename Paso> bool se_atasco_en(const QString &fifo, Paso paso) {
     return hizo_falta;
 }
 
+// Shows the window and waits for its icon, which is set once the first
+// frame is drawn and the event loop has nothing left to do.
+bool mostrar_hasta_el_icono(QWidget &ventana) {
+    QSignalSpy icono(&ventana, &QWidget::windowIconChanged);
+    ventana.show();
+    return QTest::qWaitForWindowExposed(&ventana) && (!icono.isEmpty() || icono.wait(10000));
+}
+
 QStringList avisos;
 void recoger_avisos(QtMsgType, const QMessageLogContext &, const QString &mensaje) {
     avisos << mensaje;
@@ -127,6 +135,7 @@ private slots:
         QCOMPARE(dibujo(v.ui.boton_con_link), archivo("zavirez.png"));
         QCOMPARE(dibujo(v.ui.boton_con_link_2), archivo("banner1resize.gif"));
         QVERIFY(archivo("banner1resize.gif") != archivo("banner2resize.gif"));
+        QVERIFY(mostrar_hasta_el_icono(v.trust));
         QCOMPARE(v.trust.windowIcon().isNull(), false);
     }
 
@@ -169,12 +178,11 @@ private slots:
             v.ui.cambio_banner();
             QVERIFY(v.ui.boton_con_link->icon().isNull());
             QVERIFY(v.ui.boton_con_link_2->icon().isNull());
-            QVERIFY(v.trust.windowIcon().isNull() ||
-                    v.trust.windowIcon().availableSizes().isEmpty());
             QSignalSpy logo(v.ui.boton_con_link, &QPushButton::clicked);
             QSignalSpy banner(v.ui.boton_con_link_2, &QPushButton::clicked);
-            v.trust.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&v.trust));
+            QVERIFY(mostrar_hasta_el_icono(v.trust));
+            QVERIFY(v.trust.windowIcon().isNull() ||
+                    v.trust.windowIcon().availableSizes().isEmpty());
             // Without pictures both still take clicks at their place.
             for (QPoint lugar : {QPoint(115, 140), QPoint(400, 380)}) {
                 QWidget *debajo = v.trust.childAt(lugar);
@@ -545,6 +553,7 @@ private slots:
             v->ui.cambio_banner(); // the second picture shows
             v->ui.cambio_banner();
             v->ui.cambio_banner();
+            if (archivo == "rozedurar.ico") QVERIFY(mostrar_hasta_el_icono(v->trust));
         });
         QVERIFY2(!atasco, "reading the pictures waited on the FIFO");
         QVERIFY(!v->ui.a);
@@ -574,13 +583,28 @@ private slots:
         QVERIFY(kovlix::ImagenDeArchivo("alto.png").leer().isNull());
     }
 
-    // The window icon keeps every size its file holds.
-    void el_icono_trae_todos_sus_tamanos() {
+    // The window icon keeps every size its file holds. It is not read for
+    // the first frame, which it does not change, but once that is drawn.
+    void el_icono_trae_todos_sus_tamanos_tras_el_primer_cuadro() {
         copiar_imagenes();
         const QList<QSize> todos = QIcon("rozedurar.ico").availableSizes();
         QVERIFY(!todos.isEmpty());
         QCOMPARE(kovlix::leer_icono("rozedurar.ico").availableSizes(), todos);
         VentanaDePrueba v;
+        QVERIFY(v.trust.windowIcon().availableSizes().isEmpty());
+        struct PrimerCuadro : QObject {
+            int pintados = 0;
+            bool con_icono = false;
+            bool eventFilter(QObject *objeto, QEvent *evento) override {
+                if (evento->type() == QEvent::Paint && pintados++ == 0)
+                    con_icono = !static_cast<QWidget *>(objeto)->windowIcon().isNull();
+                return false;
+            }
+        } primer_cuadro;
+        v.trust.installEventFilter(&primer_cuadro);
+        QVERIFY(mostrar_hasta_el_icono(v.trust));
+        QVERIFY(primer_cuadro.pintados > 0);
+        QVERIFY(!primer_cuadro.con_icono);
         QCOMPARE(v.trust.windowIcon().availableSizes(), todos);
     }
 
