@@ -1,5 +1,6 @@
 #include "imagenes.h"
 
+#include "archivo_regular.h"
 #include "carpeta_de_imagenes.h"
 
 #include <QApplication>
@@ -14,15 +15,12 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kovlix {
 
@@ -35,35 +33,14 @@ IdentidadDeArchivo identidad_de(const struct stat &datos) {
             static_cast<qint64>(datos.st_mtim.tv_sec) * 1000000000 + datos.st_mtim.tv_nsec};
 }
 
-// The bytes of a regular file of at most bytes_maximos_de_imagen, read in one
-// go from one open descriptor (so what was checked is what is read); empty
-// for anything else. O_NONBLOCK keeps open() itself from waiting on a FIFO.
-// `identidad`, when given, gets that of the file opened.
+// The bytes of a regular file of at most bytes_maximos_de_imagen; empty for
+// anything else. `identidad`, when given, gets that of the file opened.
 QByteArray leer_archivo(const QString &archivo, IdentidadDeArchivo *identidad = nullptr) {
-    if (identidad) *identidad = {};
-    const QByteArray ruta = QFile::encodeName(archivo);
-    int descriptor = ::open(ruta.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return {};
     QByteArray bytes;
     struct stat datos;
-    if (::fstat(descriptor, &datos) == 0 && identidad) *identidad = identidad_de(datos);
-    if (S_ISREG(datos.st_mode) && datos.st_size <= bytes_maximos_de_imagen) {
-        // One byte more than the size checked tells a file that grew.
-        bytes.resize(static_cast<int>(datos.st_size) + 1);
-        qint64 leidos = 0;
-        while (leidos < bytes.size()) {
-            ssize_t n = ::read(descriptor, bytes.data() + leidos,
-                               static_cast<std::size_t>(bytes.size() - leidos));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            leidos += n;
-        }
-        if (leidos > bytes_maximos_de_imagen)
-            bytes.clear();
-        else
-            bytes.resize(static_cast<int>(leidos));
-    }
-    ::close(descriptor);
+    leer_archivo_regular(QFile::encodeName(archivo).constData(), bytes_maximos_de_imagen, bytes,
+                         &datos);
+    if (identidad) *identidad = identidad_de(datos);
     return bytes;
 }
 
