@@ -64,19 +64,19 @@ private slots:
 
     void textos_de_qt_data() {
         QTest::addColumn<QString>("caso");
-        QTest::addColumn<QString>("esperado");
-        QTest::newRow("the toolkit's own file") << "propio" << "&Copiar";
-        QTest::newRow("one that depends on itself") << "a_si_mismo" << "&Copiar";
-        QTest::newRow("two that depend on each other") << "en_lazo" << "&Copiar";
-        QTest::newRow("one that depends on a missing file") << "falta" << "&Copiar";
-        QTest::newRow("no file") << "ninguno" << "&Copy";
-        QTest::newRow("a file that is no translation") << "basura" << "&Copy";
-        QTest::newRow("the toolkit's file cut short") << "cortado" << "&Copy";
-        QTest::newRow("a FIFO") << "fifo" << "&Copy";
+        QTest::addColumn<bool>("en_espanol");
+        QTest::newRow("the toolkit's own file") << "propio" << true;
+        QTest::newRow("one that depends on itself") << "a_si_mismo" << true;
+        QTest::newRow("two that depend on each other") << "en_lazo" << true;
+        QTest::newRow("one that depends on a missing file") << "falta" << true;
+        QTest::newRow("no file") << "ninguno" << false;
+        QTest::newRow("a file that is no translation") << "basura" << false;
+        QTest::newRow("the toolkit's file cut short") << "cortado" << false;
+        QTest::newRow("a FIFO") << "fifo" << false;
     }
     void textos_de_qt() {
         QFETCH(QString, caso);
-        QFETCH(QString, esperado);
+        QFETCH(bool, en_espanol);
         QTemporaryDir carpeta;
         QVERIFY(carpeta.isValid());
         const QString qtbase = carpeta.filePath("qtbase_es.qm");
@@ -91,7 +91,7 @@ private slots:
         if (caso == "cortado") QVERIFY(escribir(qtbase, de_qt.left(de_qt.size() / 2)));
         if (caso == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(qtbase).constData(), 0600), 0);
         kovlix::traducir_textos_de_qt(carpeta.path());
-        QCOMPARE(copiar(), esperado);
+        QCOMPARE(copiar(), en_espanol ? QStringLiteral("&Copiar") : QStringLiteral("&Copy"));
     }
 };
 
