@@ -26,19 +26,15 @@ constexpr int lado_maximo_de_icono = 256;
 constexpr int imagenes_maximas_de_icono = 16;
 constexpr qint64 pixeles_maximos_de_icono = 2 * 256 * 256;
 
-// The picture in `archivo` (its first frame), or a null image when the file
-// is missing, is not a regular file (a FIFO, a device, a directory), is
-// larger than bytes_maximos_de_imagen, is not in the format its name gives
-// (".png", ".gif" or ".ico"; no other is decoded, and the format is never
-// guessed from the content), cannot be decoded whole (a truncated file) or
-// says it is larger than lado_maximo_de_imagen on a side. Never blocks on
-// the file, and reads nothing but the file.
-QImage leer_imagen(const QString &archivo);
-
-// Every picture in `archivo` (all the sizes of an icon file) under the same
-// rules; a null icon when the file is unusable, or holds more than
+// Every picture in `archivo` (all the sizes of an icon file), used only
+// when the file is a regular file (not a FIFO, a device, a directory) of at
+// most bytes_maximos_de_imagen, in the format its name gives (".png", ".gif"
+// or ".ico"; no other is decoded, and the format is never guessed from the
+// content, so nothing but the file is read), that decodes whole; a null
+// icon otherwise, and when the file holds more than
 // imagenes_maximas_de_icono pictures, one larger than lado_maximo_de_icono
-// on a side, or more than pixeles_maximos_de_icono in all.
+// on a side, or more than pixeles_maximos_de_icono in all. Never blocks on
+// the file.
 QIcon leer_icono(const QString &archivo);
 
 // What tells that a file changed without reading it: which file it is, its

@@ -329,10 +329,6 @@ private:
 
 } // namespace
 
-QImage leer_imagen(const QString &archivo) {
-    return decodificar_una(archivo, leer_archivo(archivo));
-}
-
 QIcon leer_icono(const QString &archivo) {
     QIcon icono;
     for (const QImage &imagen : decodificar(archivo, leer_archivo(archivo), limites_de_icono))

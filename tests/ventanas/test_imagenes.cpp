@@ -322,7 +322,6 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.resize(quitar >= 0 ? f.size() - quitar : -quitar));
         f.close();
-        QCOMPARE(kovlix::leer_imagen(archivo).isNull(), !se_ve);
         QCOMPARE(kovlix::ImagenDeArchivo(archivo).leer().isNull(), !se_ve);
         VentanaDePrueba v;
         v.ui.clock.stop();
@@ -631,7 +630,7 @@ private slots:
         }
         bool imagen_nula = false;
         const bool atasco = se_atasco_en(fifo, [&] {
-            imagen_nula = kovlix::leer_imagen(archivo).isNull();
+            imagen_nula = kovlix::ImagenDeArchivo(archivo).leer().isNull();
             v = std::make_unique<VentanaDePrueba>();
             v->ui.clock.stop();
             v->ui.cambio_banner(); // the second picture shows
@@ -658,9 +657,10 @@ private slots:
     // The size limit is on each side, inclusive.
     void el_limite_deja_pasar_4096() {
         QVERIFY(png_enorme::escribir("ancho.png", 4096, 8));
-        QCOMPARE(kovlix::leer_imagen("ancho.png").size(), QSize(4096, 8));
+        QCOMPARE(kovlix::ImagenDeArchivo("ancho.png").leer().pixmap(QSize(4096, 8)).size(),
+                 QSize(4096, 8));
         QVERIFY(png_enorme::escribir("alto.png", 8, 4097));
-        QVERIFY(kovlix::leer_imagen("alto.png").isNull());
+        QVERIFY(kovlix::ImagenDeArchivo("alto.png").leer().isNull());
     }
 
     // The window icon keeps every size its file holds.
