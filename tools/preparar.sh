@@ -95,13 +95,17 @@ paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserve
     plasma-wayland-protocols
     # the activation protocol's description, to check the program's own
     # rendering of it
-    wayland-protocols)
+    wayland-protocols
+    # the toolkit's SVG picture plug-in, as on most desktops, so that the
+    # picture tests show it is never the one that reads a picture file
+    libqt5svg5)
 # The build against Qt 6 (the qt6 preset, which ./check runs as well):
 # qt6-base-dev brings Widgets and QtTest with their tools (moc), and
 # libqt6gui6 the xcb and offscreen platforms and the GIF and ICO picture
 # plug-ins; the XKB headers its CMake files look for; the toolkit's Spanish
-# texts, and qt6ct for the theme test.
-paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6 libxkbcommon-dev qt6-translations-l10n qt6ct)
+# texts, and qt6ct for the theme test; its SVG picture plug-in, as for Qt 5.
+paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6 libxkbcommon-dev qt6-translations-l10n qt6ct
+    libqt6svg6)
 # Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
 # extension for the start-up measuring tool; valgrind for the instruction
 # counts (bench/instrucciones.sh, and its hook's callgrind.h).
