@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 // What a button's icon draws at its icon size.
@@ -113,6 +114,22 @@ QByteArray svg_que_dibuja(const QString &otro) {
                           "height=\"220\" xlink:href=\"%1\"/></svg>")
         .arg(QFileInfo(otro).absoluteFilePath())
         .toUtf8();
+}
+
+// The PNG `png` with a text chunk whose checksum is wrong right after its
+// header: the toolkit's PNG reader still decodes the picture whole, and
+// warns about the checksum each time it does.
+QByteArray con_texto_danado(const QByteArray &png) {
+    const QByteArray tipo_y_datos = QByteArray("tEXt") + QByteArray("Comment\0kovlix", 14);
+    QByteArray trozo;
+    QDataStream flujo(&trozo, QIODevice::WriteOnly);
+    flujo << quint32(tipo_y_datos.size() - 4);
+    flujo.writeRawData(tipo_y_datos.constData(), tipo_y_datos.size());
+    const auto suma = ::crc32(0, reinterpret_cast<const Bytef *>(tipo_y_datos.constData()),
+                              static_cast<uInt>(tipo_y_datos.size()));
+    flujo << quint32(suma + 1);
+    const int tras_la_cabecera = 8 + 25; // the signature and IHDR
+    return png.left(tras_la_cabecera) + trozo + png.mid(tras_la_cabecera);
 }
 
 QStringList avisos;
@@ -438,6 +455,55 @@ private slots:
         else
             QVERIFY2(qAbs(desvio.x()) <= 1 && qAbs(desvio.y()) <= 1,
                      qPrintable(QStringLiteral("%1, %2").arg(desvio.x()).arg(desvio.y())));
+    }
+
+    // The first draw of a picture decodes the one variant it draws, the one
+    // of the nearest scale at or above the screen's (else the largest):
+    // none at 1; at 1.04 (a 100 dpi screen), 1.25, 1.5 and 2 the @2x one
+    // alone; at 2.5 the @3x one alone. Each row marks one of the logo's
+    // variants with a damaged text chunk, which the PNG reader warns about
+    // when it decodes it, and the shipped pictures are drawn as the window
+    // draws them. Run again at each of those scales (QT_SCALE_FACTOR).
+    void solo_se_decodifica_la_variante_dibujada_data() {
+        QTest::addColumn<int>("marcada");
+        QTest::newRow("@2x marked") << 2;
+        QTest::newRow("@3x marked") << 3;
+    }
+    void solo_se_decodifica_la_variante_dibujada() {
+        QFETCH(int, marcada);
+        copiar_imagenes();
+        copiar_variantes();
+        const QString archivo = kovlix::archivo_a_escala("zavirez.png", marcada);
+        QFile original(archivo);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray danado = con_texto_danado(original.readAll());
+        original.close();
+        QVERIFY(escribir_archivo(archivo, danado));
+        // Marked, it is still a usable variant of the logo.
+        QCOMPARE(QImage(archivo).size(), QSize(190, 220) * marcada);
+
+        const qreal escala = qApp->devicePixelRatio();
+        const int dibujada = escala <= 1 ? 0 : escala <= 2 ? 2 : 3;
+        avisos.clear();
+        QtMessageHandler anterior = qInstallMessageHandler(recoger_avisos);
+        {
+            VentanaDePrueba v;
+            v.ui.clock.stop();
+            v.trust.show();
+            const bool expuesta = QTest::qWaitForWindowExposed(&v.trust);
+            const QImage ventana = v.trust.grab().toImage();
+            qInstallMessageHandler(anterior);
+            QVERIFY(expuesta);
+            QCOMPARE(ventana.size(), (QSizeF(795, 407) * escala).toSize());
+        }
+        const QStringList decodificada = avisos.filter(QStringLiteral("CRC"));
+        QVERIFY2(decodificada.isEmpty() == (marcada != dibujada),
+                 qPrintable(QStringLiteral("at %1, @%2x drawn, @%3x marked: %4")
+                                .arg(escala)
+                                .arg(dibujada)
+                                .arg(marcada)
+                                .arg(decodificada.isEmpty() ? QStringLiteral("not decoded")
+                                                            : decodificada.join('\n'))));
     }
 
     // At scale 2 the logo carries detail that its 1x pixels doubled cannot:
