@@ -30,6 +30,10 @@ double factor_de_pantalla(double ppp, double base, int ancho) {
 namespace {
 
 bool fijados = false;
+// Open until the toolkit has a connection of its own: an X server that
+// resets when its last client leaves (one the program is alone on) would
+// otherwise reset in between, and refuse the toolkit.
+xcb_connection_t *abierta = nullptr;
 
 // Whether the toolkit's platform is X11: the default, unless the
 // environment or the arguments name another or another display.
@@ -78,15 +82,14 @@ void fijar_ppp_sin_redondeo_de_milimetros([[maybe_unused]] int argc, [[maybe_unu
 #if KOVLIX_XCB
     if (std::getenv("QT_FONT_DPI") || std::getenv("QT_SCREEN_SCALE_FACTORS") || !en_x11(argc, argv))
         return;
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> conexion(
-        xcb_connect(nullptr, nullptr), &xcb_disconnect);
-    if (xcb_connection_has_error(conexion.get())) return;
+    abierta = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(abierta)) return;
     // One X screen: the toolkit's dots per inch are each screen's own, the
     // variable is for all of them.
-    xcb_screen_iterator_t pantallas = xcb_setup_roots_iterator(xcb_get_setup(conexion.get()));
+    xcb_screen_iterator_t pantallas = xcb_setup_roots_iterator(xcb_get_setup(abierta));
     if (pantallas.rem != 1) return;
     const xcb_screen_t &pantalla = *pantallas.data;
-    if (pantalla.width_in_millimeters == 0 || con_xft_dpi(conexion.get(), pantalla.root)) return;
+    if (pantalla.width_in_millimeters == 0 || con_xft_dpi(abierta, pantalla.root)) return;
     // As the toolkit works them out, over its base of 96.
     const double ppp = 25.4 * pantalla.width_in_pixels / pantalla.width_in_millimeters;
     const double factor = factor_de_pantalla(ppp, 96, pantalla.width_in_pixels);
@@ -102,6 +105,9 @@ void soltar_ppp_sin_redondeo_de_milimetros() {
 #if KOVLIX_XCB
     if (fijados) ::unsetenv("QT_FONT_DPI");
     fijados = false;
+    // xcb_connect gives a connection in an error state rather than none.
+    if (abierta) xcb_disconnect(abierta);
+    abierta = nullptr;
 #endif
 }
 

@@ -26,7 +26,8 @@ void fijar_ppp_sin_redondeo_de_milimetros(int argc, char **argv);
 
 // Once the application object exists: what fijar_ppp_sin_redondeo_de_milimetros
 // told the toolkit is for it alone, not for the programs it starts (the web
-// browser).
+// browser), and the program's own look at the X server ends (its connection
+// stays open until the toolkit has one).
 void soltar_ppp_sin_redondeo_de_milimetros();
 
 } // namespace kovlix
