@@ -34,14 +34,7 @@ FALSO
     pid=$!
     trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
     ventana=$(buscar_ventana '^KOVLIX Calculadora$') || exit 1
-    anterior=""
-    for _ in $(seq 50); do
-        timeout 20 import -window "$ventana" "$salida" || exit 1
-        actual=$(md5sum <"$salida")
-        [ "$actual" = "$anterior" ] && break
-        anterior=$actual
-        sleep 0.2
-    done
+    capturar_quieta "$ventana" "$salida" || exit 1
     origen "$ventana"
     echo "${ANCHO}x$ALTO" >"$salida.tamano"
     # A click on the middle of the logo opens the web page.
