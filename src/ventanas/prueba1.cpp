@@ -320,6 +320,14 @@ void Ui_trust::calcular() {
         boton->setFocusPolicy(Qt::NoFocus);
         if (boton->window()->focusWidget() == boton) boton->clearFocus();
     }
+    // Nor does a click on a result take the keyboard: it is the error
+    // window's. (On Wayland the toolkit would ask the compositor, which it
+    // cannot, to activate the main window for that focus.) The results can
+    // still be selected with the mouse.
+    for (QLabel *resultado : {lb_costo_total, lb_precio_sugerido}) {
+        resultado->setFocusPolicy(Qt::NoFocus);
+        if (resultado->hasFocus()) resultado->clearFocus();
+    }
     for (QWidget *control : bloqueo_de_entrada()) control->setEnabled(false);
 }
 
@@ -354,6 +362,8 @@ void Ui_trust::accion() {
     for (QWidget *control : bloqueo_de_entrada()) control->setEnabled(true);
     for (QPushButton *boton : {boton_con_link, boton_con_link_2})
         boton->setFocusPolicy(Qt::StrongFocus);
+    for (QLabel *resultado : {lb_costo_total, lb_precio_sugerido})
+        resultado->setFocusPolicy(Qt::ClickFocus);
     // Locking moved the focus away from the fields; it goes back to the first
     // field to correct, its text selected to be typed over.
     for (std::size_t i = 0; i < marcas.size(); ++i) {

@@ -624,8 +624,14 @@ private slots:
         QCOMPARE(banner.count(), 1);
         QVERIFY(!v->ui.boton_con_link->hasFocus());
         QVERIFY(!v->ui.boton_con_link_2->hasFocus());
+        // Nor does a click on a result.
+        QWidget *antes = QApplication::focusWidget();
+        QTest::mouseClick(v->ui.lb_precio_sugerido, Qt::LeftButton);
+        QVERIFY(!v->ui.lb_precio_sugerido->hasFocus());
+        QCOMPARE(QApplication::focusWidget(), antes);
 
-        // After "Aceptar" the keyboard reaches them again.
+        // After "Aceptar" the keyboard reaches them again, and a click on a
+        // result gives it the focus, for Ctrl+C.
         QTest::mouseClick(v->ui.clase_error->Boton_1, Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &v->trust, 5000);
         for (int i = 0; i < 12 && QApplication::focusWidget() != v->ui.boton_con_link; ++i)
@@ -635,6 +641,8 @@ private slots:
         QCOMPARE(logo.count(), 2);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), v->ui.boton_con_link_2);
+        QTest::mouseClick(v->ui.lb_precio_sugerido, Qt::LeftButton);
+        QVERIFY(v->ui.lb_precio_sugerido->hasFocus());
     }
 
     void enter_en_un_campo_calcula_data() {
