@@ -69,8 +69,9 @@ asegurar_locale() {
 # zlib1g-dev: the tests, configured with the program, write huge PNG headers
 # with it; the toolkit's platform interface (qtbase5-private-dev) and the
 # Wayland client headers (libwayland-dev): activating the error window on
-# Wayland.
-paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2 zlib1g-dev
+# Wayland; the XCB headers (libxcb1-dev): the desktop entry's name on the X11
+# windows.
+paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2 zlib1g-dev libxcb1-dev
     qtbase5-private-dev libwayland-dev)
 # The tests: the decimal-comma locale; clang for the sanitized build (its
 # runtime follows, see above) and clang-format for the style check; an X

@@ -899,6 +899,35 @@ private slots:
         if (!qobject_cast<QPushButton *>(w)) QCOMPARE(puntos, 11);
     }
 
+    // Run at a forced font DPI too (tests/ventana_real): the main window
+    // grown with its fonts still lies whole on a 1366 x 768 screen, its
+    // frame's title bar included (given twice the font's height).
+    void entera_en_1366x768() {
+        v->trust.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v->trust));
+        const qreal escala = v->trust.devicePixelRatioF();
+        const QSize pixeles = v->trust.frameGeometry().size() * escala;
+        const int titulo = qRound(2 * v->trust.fontMetrics().height() * escala);
+        QVERIFY2(pixeles.width() <= 1366 && pixeles.height() + titulo <= 768,
+                 qPrintable(QStringLiteral("%1 x %2 px and a title bar of %3")
+                                .arg(pixeles.width())
+                                .arg(pixeles.height())
+                                .arg(titulo)));
+    }
+
+    // Neither window can change its size, so neither offers maximize; the
+    // error window goes and comes with the main window, so it offers no
+    // minimize of its own. A frame that reads the flags draws no such button.
+    void sin_botones_que_no_hacen_nada() {
+        corrida_invalida();
+        for (QWidget *w : {static_cast<QWidget *>(&v->trust), v->ui.Error.get()}) {
+            QCOMPARE(w->minimumSize(), w->maximumSize());
+            QVERIFY(!w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+            QVERIFY(!w->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+        }
+        QVERIFY(!v->ui.Error->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    }
+
     void un_resultado_se_selecciona_y_se_copia() {
         mostrar_activa(&v->trust);
         v->escribir(primera_fila);
