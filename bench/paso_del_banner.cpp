@@ -25,9 +25,8 @@
 
 namespace {
 
-const char *const banners[] = {"banner1resize.gif", "banner1resize@2x.gif",
-                               "banner1resize@3x.gif", "banner2resize.gif",
-                               "banner2resize@2x.gif", "banner2resize@3x.gif"};
+const char *const banners[] = {"banner1resize.gif", "banner1resize@2x.gif", "banner1resize@3x.gif",
+                               "banner2resize.gif", "banner2resize@2x.gif", "banner2resize@3x.gif"};
 
 // The shipped picture, made `tamano` bytes long (zeros after its end, a
 // sparse file: cheap to make, as costly to read as any other).

@@ -78,9 +78,9 @@ bool hay_algo(const QString &ruta) {
 QString carpeta_de_imagenes_instalada() {
     if (!QCoreApplication::instance()) return {};
     // The executable's folder with its links resolved, so a link to the
-    // program from elsewhere still finds the pictures beside the real one.
-    // Unknown, no folder is guessed from it.
-    // Found once: where the program was loaded from does not change.
+    // program from elsewhere still finds the pictures beside the real one;
+    // found once, since where the program was loaded from does not change.
+    // Unknown, no folder is guessed.
     static const QString programa = carpeta_del_programa();
     if (programa.isEmpty()) return {};
     return QDir::cleanPath(programa + QLatin1Char('/') +
