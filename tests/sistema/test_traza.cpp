@@ -458,17 +458,22 @@ private slots:
 
     // Some of the toolkit's paths end the process with _exit() right after
     // a warning (Qt 5's Wayland plug-in when the compositor goes away),
-    // where no exit hook runs: the warning reaches standard error, and of
+    // where no exit hook runs, and after a fatal message it aborts: the
+    // message reaches standard error, and of
     // the trace queued before it, for a reader slower than the program,
     // each line reaches it or is reported dropped. A reader that has
     // stopped holds the end up only for a bounded wait.
     void el_ultimo_aviso_y_la_traza_salen_con__exit_data() {
         QTest::addColumn<bool>("lee");
-        QTest::newRow("a slow reader") << true;
-        QTest::newRow("a reader that has stopped") << false;
+        QTest::addColumn<QString>("fin"); // how the child ends
+        QTest::newRow("a slow reader, _exit() after a warning") << true << "--_exit";
+        QTest::newRow("a reader that has stopped, _exit() after a warning") << false << "--_exit";
+        QTest::newRow("a slow reader, a fatal message") << true << "--fatal";
+        QTest::newRow("a reader that has stopped, a fatal message") << false << "--fatal";
     }
     void el_ultimo_aviso_y_la_traza_salen_con__exit() {
         QFETCH(bool, lee);
+        QFETCH(QString, fin);
         for (int vuelta = 0; vuelta < 5; ++vuelta) {
             Tubo traza;
             // A small pipe, read slowly: the trace is still queued when the
@@ -477,7 +482,7 @@ private slots:
             QVERIFY(::fcntl(traza.escribir, F_SETFD, 0) == 0); // the child's
             QProcess hijo;
             hijo.start(QCoreApplication::applicationFilePath(),
-                       {QStringLiteral("--_exit"), QString::number(traza.escribir)});
+                       {fin, QString::number(traza.escribir)});
             QVERIFY(hijo.waitForStarted(30000));
             ::close(traza.escribir);
             traza.escribir = -1;
@@ -497,8 +502,13 @@ private slots:
                 if (lee) ::usleep(2000);
             }
             if (lee) QVERIFY(hijo.waitForFinished(30000));
-            QCOMPARE(hijo.exitCode(), 1);
-            QCOMPARE(hijo.readAllStandardError(), QByteArray("La conexion se corto\n"));
+            if (fin == "--fatal") {
+                QCOMPARE(hijo.exitStatus(), QProcess::CrashExit); // abort()
+                QCOMPARE(hijo.readAllStandardError(), QByteArray("Sin arreglo\n"));
+            } else {
+                QCOMPARE(hijo.exitCode(), 1);
+                QCOMPARE(hijo.readAllStandardError(), QByteArray("La conexion se corto\n"));
+            }
             QCOMPARE(pendiente, std::string());
             const std::size_t informadas = comprobar_orden(lineas, 0);
             QVERIFY(informadas != SIZE_MAX);
@@ -550,12 +560,13 @@ private slots:
 }
 
 // Child of el_ultimo_aviso_y_la_traza_salen_con__exit: the trace on the
-// descriptor given, many lines of it, then a warning and _exit(1), as the
-// toolkit does.
-[[noreturn]] void avisar_y_terminar(int descriptor) {
+// descriptor given, many lines of it, then a warning and _exit(1), or a
+// fatal message, as the toolkit does.
+[[noreturn]] void avisar_y_terminar(int descriptor, bool fatal) {
     kovlix::dirigir_traza_a(descriptor);
     kovlix::enviar_mensajes_qt_a_los_avisos();
     for (std::size_t i = 0; i < 1200; ++i) kovlix::traza_del_programa().escribir(numerada(i));
+    if (fatal) qFatal("Sin arreglo");
     qWarning("La conexion se corto");
     ::_exit(1);
 }
@@ -563,9 +574,10 @@ private slots:
 int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], "--salir") == 0) salir_con_lineas_en_cola();
     int descriptor = -1;
-    if (argc == 3 && std::strcmp(argv[1], "--_exit") == 0 &&
+    const bool fatal = argc == 3 && std::strcmp(argv[1], "--fatal") == 0;
+    if (argc == 3 && (fatal || std::strcmp(argv[1], "--_exit") == 0) &&
         std::from_chars(argv[2], argv[2] + std::strlen(argv[2]), descriptor).ec == std::errc())
-        avisar_y_terminar(descriptor);
+        avisar_y_terminar(descriptor, fatal);
     QCoreApplication aplicacion(argc, argv);
     TestTraza prueba;
     return QTest::qExec(&prueba, argc, argv);
