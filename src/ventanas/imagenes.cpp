@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QStyleOption>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <tuple>
@@ -175,7 +176,7 @@ QImage decodificar_una(const QString &archivo, const QByteArray &bytes) {
 // a scale above 1, it draws the variant of the nearest scale at or above it
 // (or the largest), at the size and place of the 1x picture, in the
 // screen's pixels; without variants, the 1x picture as a plain icon would.
-// Variants are decoded the first time a scale asks for them.
+// A variant is decoded the first time a scale asks for it, and no other.
 class MotorDeImagen : public QIconEngine {
 public:
     struct Variante {
@@ -290,26 +291,33 @@ private:
         return hecho.isNull() ? pixmap : hecho;
     }
 
+    // The variant of the nearest scale at or above `escala`, else the
+    // largest below it; one that turns out unusable gives way to the next in
+    // that order. Only the variants tried are decoded, so a first draw at
+    // 1.25 or 1.5 decodes the @2x one alone.
     const Variante *elegir(qreal escala) {
-        const Variante *elegida = nullptr;
-        for (Variante &v : variantes_) {
-            if (!v.decodificada) {
-                v.decodificada = true;
-                QImage imagen = decodificar_una(v.archivo, v.bytes);
+        std::vector<Variante *> orden;
+        for (Variante &v : variantes_) orden.push_back(&v);
+        std::sort(orden.begin(), orden.end(), [escala](const Variante *a, const Variante *b) {
+            const bool a_cubre = a->escala >= escala, b_cubre = b->escala >= escala;
+            if (a_cubre != b_cubre) return a_cubre;
+            return a_cubre ? a->escala < b->escala : a->escala > b->escala;
+        });
+        for (Variante *v : orden) {
+            if (!v->decodificada) {
+                v->decodificada = true;
+                QImage imagen = decodificar_una(v->archivo, v->bytes);
                 // A variant of another picture (one left behind when the
                 // picture was replaced) would not have this size.
-                const QSize esperado = tamano_ * v.escala;
-                if (std::abs(imagen.width() - esperado.width()) < v.escala &&
-                    std::abs(imagen.height() - esperado.height()) < v.escala)
-                    v.imagen = std::move(imagen);
-                v.bytes.clear();
+                const QSize esperado = tamano_ * v->escala;
+                if (std::abs(imagen.width() - esperado.width()) < v->escala &&
+                    std::abs(imagen.height() - esperado.height()) < v->escala)
+                    v->imagen = std::move(imagen);
+                v->bytes.clear();
             }
-            if (v.imagen.isNull()) continue;
-            if (!elegida || (elegida->escala < escala && v.escala > elegida->escala) ||
-                (v.escala >= escala && v.escala < elegida->escala))
-                elegida = &v;
+            if (!v->imagen.isNull()) return v;
         }
-        return elegida;
+        return nullptr;
     }
 
     struct Hecho {

@@ -27,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 // What a button's icon draws at its icon size.
@@ -67,6 +68,14 @@ template <typename Paso> bool se_atasco_en(const QString &fifo, Paso paso) {
     return hizo_falta;
 }
 
+// Shows the window and waits for its icon, which is set once the first
+// frame is drawn and the event loop has nothing left to do.
+bool mostrar_hasta_el_icono(QWidget &ventana) {
+    QSignalSpy icono(&ventana, &QWidget::windowIconChanged);
+    ventana.show();
+    return QTest::qWaitForWindowExposed(&ventana) && (!icono.isEmpty() || icono.wait(10000));
+}
+
 // An icon file of PNG entries of these sizes, each of one colour: ICO
 // entries may hold a PNG, of any size.
 QByteArray ico_de(const QList<int> &lados) {
@@ -105,6 +114,22 @@ QByteArray svg_que_dibuja(const QString &otro) {
                           "height=\"220\" xlink:href=\"%1\"/></svg>")
         .arg(QFileInfo(otro).absoluteFilePath())
         .toUtf8();
+}
+
+// The PNG `png` with a text chunk whose checksum is wrong right after its
+// header: the toolkit's PNG reader still decodes the picture whole, and
+// warns about the checksum each time it does.
+QByteArray con_texto_danado(const QByteArray &png) {
+    const QByteArray tipo_y_datos = QByteArray("tEXt") + QByteArray("Comment\0kovlix", 14);
+    QByteArray trozo;
+    QDataStream flujo(&trozo, QIODevice::WriteOnly);
+    flujo << quint32(tipo_y_datos.size() - 4);
+    flujo.writeRawData(tipo_y_datos.constData(), tipo_y_datos.size());
+    const auto suma = ::crc32(0, reinterpret_cast<const Bytef *>(tipo_y_datos.constData()),
+                              static_cast<uInt>(tipo_y_datos.size()));
+    flujo << quint32(suma + 1);
+    const int tras_la_cabecera = 8 + 25; // the signature and IHDR
+    return png.left(tras_la_cabecera) + trozo + png.mid(tras_la_cabecera);
 }
 
 QStringList avisos;
@@ -172,6 +197,7 @@ private slots:
         QCOMPARE(dibujo(v.ui.boton_con_link), archivo("zavirez.png"));
         QCOMPARE(dibujo(v.ui.boton_con_link_2), archivo("banner1resize.gif"));
         QVERIFY(archivo("banner1resize.gif") != archivo("banner2resize.gif"));
+        QVERIFY(mostrar_hasta_el_icono(v.trust));
         QCOMPARE(v.trust.windowIcon().isNull(), false);
     }
 
@@ -214,12 +240,11 @@ private slots:
             v.ui.cambio_banner();
             QVERIFY(v.ui.boton_con_link->icon().isNull());
             QVERIFY(v.ui.boton_con_link_2->icon().isNull());
-            QVERIFY(v.trust.windowIcon().isNull() ||
-                    v.trust.windowIcon().availableSizes().isEmpty());
             QSignalSpy logo(v.ui.boton_con_link, &QPushButton::clicked);
             QSignalSpy banner(v.ui.boton_con_link_2, &QPushButton::clicked);
-            v.trust.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&v.trust));
+            QVERIFY(mostrar_hasta_el_icono(v.trust));
+            QVERIFY(v.trust.windowIcon().isNull() ||
+                    v.trust.windowIcon().availableSizes().isEmpty());
             // Without pictures both still take clicks at their place.
             for (QPoint lugar : {QPoint(115, 140), QPoint(400, 380)}) {
                 QWidget *debajo = v.trust.childAt(lugar);
@@ -432,6 +457,55 @@ private slots:
                      qPrintable(QStringLiteral("%1, %2").arg(desvio.x()).arg(desvio.y())));
     }
 
+    // The first draw of a picture decodes the one variant it draws, the one
+    // of the nearest scale at or above the screen's (else the largest):
+    // none at 1; at 1.04 (a 100 dpi screen), 1.25, 1.5 and 2 the @2x one
+    // alone; at 2.5 the @3x one alone. Each row marks one of the logo's
+    // variants with a damaged text chunk, which the PNG reader warns about
+    // when it decodes it, and the shipped pictures are drawn as the window
+    // draws them. Run again at each of those scales (QT_SCALE_FACTOR).
+    void solo_se_decodifica_la_variante_dibujada_data() {
+        QTest::addColumn<int>("marcada");
+        QTest::newRow("@2x marked") << 2;
+        QTest::newRow("@3x marked") << 3;
+    }
+    void solo_se_decodifica_la_variante_dibujada() {
+        QFETCH(int, marcada);
+        copiar_imagenes();
+        copiar_variantes();
+        const QString archivo = kovlix::archivo_a_escala("zavirez.png", marcada);
+        QFile original(archivo);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray danado = con_texto_danado(original.readAll());
+        original.close();
+        QVERIFY(escribir_archivo(archivo, danado));
+        // Marked, it is still a usable variant of the logo.
+        QCOMPARE(QImage(archivo).size(), QSize(190, 220) * marcada);
+
+        const qreal escala = qApp->devicePixelRatio();
+        const int dibujada = escala <= 1 ? 0 : escala <= 2 ? 2 : 3;
+        avisos.clear();
+        QtMessageHandler anterior = qInstallMessageHandler(recoger_avisos);
+        {
+            VentanaDePrueba v;
+            v.ui.clock.stop();
+            v.trust.show();
+            const bool expuesta = QTest::qWaitForWindowExposed(&v.trust);
+            const QImage ventana = v.trust.grab().toImage();
+            qInstallMessageHandler(anterior);
+            QVERIFY(expuesta);
+            QCOMPARE(ventana.size(), (QSizeF(795, 407) * escala).toSize());
+        }
+        const QStringList decodificada = avisos.filter(QStringLiteral("CRC"));
+        QVERIFY2(decodificada.isEmpty() == (marcada != dibujada),
+                 qPrintable(QStringLiteral("at %1, @%2x drawn, @%3x marked: %4")
+                                .arg(escala)
+                                .arg(dibujada)
+                                .arg(marcada)
+                                .arg(decodificada.isEmpty() ? QStringLiteral("not decoded")
+                                                            : decodificada.join('\n'))));
+    }
+
     // At scale 2 the logo carries detail that its 1x pixels doubled cannot:
     // a doubled picture, drawn at an even place, is made of uniform 2x2
     // blocks; the shipped variant's edges are not. A maker's own 1x
@@ -636,6 +710,7 @@ private slots:
             v->ui.cambio_banner(); // the second picture shows
             v->ui.cambio_banner();
             v->ui.cambio_banner();
+            if (archivo == "rozedurar.ico") QVERIFY(mostrar_hasta_el_icono(v->trust));
         });
         QVERIFY2(!atasco, "reading the pictures waited on the FIFO");
         QVERIFY(imagen_nula);
@@ -663,13 +738,28 @@ private slots:
         QVERIFY(kovlix::ImagenDeArchivo("alto.png").leer().isNull());
     }
 
-    // The window icon keeps every size its file holds.
-    void el_icono_trae_todos_sus_tamanos() {
+    // The window icon keeps every size its file holds. It is not read for
+    // the first frame, which it does not change, but once that is drawn.
+    void el_icono_trae_todos_sus_tamanos_tras_el_primer_cuadro() {
         copiar_imagenes();
         const QList<QSize> todos = QIcon("rozedurar.ico").availableSizes();
         QVERIFY(!todos.isEmpty());
         QCOMPARE(kovlix::leer_icono("rozedurar.ico").availableSizes(), todos);
         VentanaDePrueba v;
+        QVERIFY(v.trust.windowIcon().availableSizes().isEmpty());
+        struct PrimerCuadro : QObject {
+            int pintados = 0;
+            bool con_icono = false;
+            bool eventFilter(QObject *objeto, QEvent *evento) override {
+                if (evento->type() == QEvent::Paint && pintados++ == 0)
+                    con_icono = !static_cast<QWidget *>(objeto)->windowIcon().isNull();
+                return false;
+            }
+        } primer_cuadro;
+        v.trust.installEventFilter(&primer_cuadro);
+        QVERIFY(mostrar_hasta_el_icono(v.trust));
+        QVERIFY(primer_cuadro.pintados > 0);
+        QVERIFY(!primer_cuadro.con_icono);
         QCOMPARE(v.trust.windowIcon().availableSizes(), todos);
     }
 
@@ -699,6 +789,7 @@ private slots:
         QCOMPARE(QImageReader("rozedurar.ico").imageCount(), lados.size());
         const QIcon icono = kovlix::leer_icono("rozedurar.ico");
         VentanaDePrueba v;
+        QVERIFY(mostrar_hasta_el_icono(v.trust));
         if (!se_usa) {
             QVERIFY(icono.isNull());
             QVERIFY(v.trust.windowIcon().isNull());
