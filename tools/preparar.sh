@@ -84,13 +84,20 @@ paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserve
     dbus-daemon at-spi2-core python3 python3-pyatspi orca qttranslations5-l10n qt5ct
     desktop-file-utils appstream lintian man-db dpkg-dev file
     # the window managers of the desktops, for the escritorio suites: mutter
-    # (GNOME), kwin (KDE Plasma, with its Breeze frames), openbox above
-    mutter kwin-x11 kwin-style-breeze
-    # and on Wayland: kwin and weston, the toolkit's Wayland platform, Python's
-    # D-Bus bindings for mutter's remote desktop input, and the Wayland client
-    # library, its scanner and kwin's protocols for the input client that kwin
-    # takes (C, built with gcc)
-    kwin-wayland weston qtwayland5 python3-dbus gcc libwayland-dev libwayland-bin
+    # and gnome-shell (GNOME; gdbus leaves its overview), kwin (KDE Plasma,
+    # with its Breeze frames), openbox above
+    mutter gnome-shell libglib2.0-bin kwin-x11 kwin-style-breeze
+    # the sessions' Qt platform themes as their users have them: Plasma's
+    # with the Breeze style and colours and Noto Sans; QGnomePlatform with
+    # Adwaita and Cantarell (Qt 5), the gtk3 theme (Qt 6)
+    plasma-integration kde-style-breeze breeze fonts-noto-core qgnomeplatform-qt5 adwaita-qt
+    fonts-cantarell qt6-gtk-platformtheme
+    # and on Wayland: kwin and weston, the toolkit's Wayland platform (Qt 5
+    # and Qt 6), pytest, which runs that suite, Python's D-Bus bindings for
+    # mutter's remote desktop input, and the Wayland client library, its
+    # scanner and kwin's protocols for the input client that kwin takes (C,
+    # built with gcc)
+    kwin-wayland weston qtwayland5 qt6-wayland python3-pytest python3-dbus gcc libwayland-dev libwayland-bin
     plasma-wayland-protocols
     # the activation protocol's description, to check the program's own
     # rendering of it

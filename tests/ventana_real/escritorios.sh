@@ -169,8 +169,20 @@ if [ "$gestor" = gnome-shell ]; then
     vista_abierta() { vista Get | grep -q true; }
     vista_cerrada() { vista Get | grep -q false; }
     esperar vista_abierta || saltar "gnome-shell shows no overview"
-    vista Set '<false>' >/dev/null
-    esperar vista_cerrada || saltar "gnome-shell keeps its overview"
+    # Its start-up may show it again: closed once it stays closed, ten looks
+    # in a row over a second.
+    cerrada=0
+    for _ in $(seq 300); do
+        if vista_cerrada; then
+            cerrada=$((cerrada + 1))
+            [ "$cerrada" -ge 10 ] && break
+        else
+            cerrada=0
+            vista Set '<false>' >/dev/null
+        fi
+        sleep 0.1
+    done
+    [ "$cerrada" -ge 10 ] || saltar "gnome-shell keeps its overview"
 fi
 
 # --- the program, with a stand-in launcher that records each page opened
