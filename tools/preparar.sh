@@ -69,8 +69,9 @@ asegurar_locale() {
 # zlib1g-dev: the tests, configured with the program, write huge PNG headers
 # with it; the toolkit's platform interface (qtbase5-private-dev) and the
 # Wayland client headers (libwayland-dev): activating the error window on
-# Wayland.
-paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2 zlib1g-dev
+# Wayland; the XCB headers (libxcb1-dev): the desktop entry's name on the X11
+# windows.
+paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2 zlib1g-dev libxcb1-dev
     qtbase5-private-dev libwayland-dev)
 # The tests: the decimal-comma locale; clang for the sanitized build (its
 # runtime follows, see above) and clang-format for the style check; an X
@@ -101,13 +102,19 @@ paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserve
     plasma-wayland-protocols
     # the activation protocol's description, to check the program's own
     # rendering of it
-    wayland-protocols)
+    wayland-protocols
+    # the widget styles and platform themes of the desktops, under which a
+    # marked field must read: Breeze, and Plasma's platform theme; Adwaita,
+    # and GNOME's platform theme
+    kde-style-breeze plasma-integration adwaita-qt qgnomeplatform-qt5)
 # The build against Qt 6 (the qt6 preset, which ./check runs as well):
 # qt6-base-dev brings Widgets and QtTest with their tools (moc), and
 # libqt6gui6 the xcb and offscreen platforms and the GIF and ICO picture
 # plug-ins; the XKB headers its CMake files look for; the toolkit's Spanish
-# texts, and qt6ct for the theme test.
-paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6 libxkbcommon-dev qt6-translations-l10n qt6ct)
+# texts, and qt6ct for the theme test; the Adwaita style and GTK's platform
+# theme, for the marks' test.
+paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6 libxkbcommon-dev qt6-translations-l10n qt6ct
+    adwaita-qt6 qt6-gtk-platformtheme)
 # Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
 # extension for the start-up measuring tool; valgrind for the instruction
 # counts (bench/instrucciones.sh, and its hook's callgrind.h).

@@ -215,9 +215,6 @@ encima() {
     orden_ventana=$(grep -nix "$(hex "$ventana")" <<<"$lista" | cut -d: -f1)
     [ -n "$orden_error" ] && [ -n "$orden_ventana" ] && [ "$orden_error" -gt "$orden_ventana" ]
 }
-# Both windows minimized (WM_STATE iconic).
-iconica() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
-minimizadas() { iconica "$error" && iconica "$ventana"; }
 # ... and has the keyboard.
 encima_y_activa() { encima && [ "$(activa)" = "$(hex "$error")" ]; }
 # A condition that comes to hold and then keeps holding: ten reads in a row
@@ -379,6 +376,8 @@ comprobar "space and Return typed into the locked main window open no page" pagi
 # alone, as a "show desktop" or a keyboard shortcut leaves it, and the main
 # window, which takes it along; each where the window manager offers it.
 minimizable() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE; }
+iconica() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
+ambas_minimizadas() { iconica "$ventana" && iconica "$error"; }
 for cual in error ventana; do
     visible "$error" || comprobar "another invalid run maps an error window" corrida_invalida
     if [ "$cual" = error ]; then quien="the error window"; else quien="the main window"; fi
@@ -403,12 +402,8 @@ for cual in error ventana; do
         esperar grep -qE '^UnmapNotify|\(WM_STATE\)' "$temporal/sucesos.txt"
     kill "$espia" 2>/dev/null
     wait "$espia" 2>/dev/null
-    if [ "$cual" = error ]; then
-        # As a dialog goes with its window: minimized, the error window
-        # takes the main window along, and neither comes back on its own.
-        comprobar "  and takes the main window along, both staying minimized" \
-            se_mantiene minimizadas
-    fi
+    # As a dialog and its parent: the pair goes, and stays gone.
+    comprobar "  the main window with it, and both stay minimized" se_mantiene ambas_minimizadas
     timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
     comprobar "  activating the main window brings it back, above, with the keyboard" \
         se_mantiene encima_y_activa
