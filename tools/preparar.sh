@@ -67,12 +67,14 @@ asegurar_locale() {
 
 # fonts-liberation2: the font the window's fixed layout is drawn for;
 # zlib1g-dev: the tests, configured with the program, write huge PNG headers
-# with it; the toolkit's platform interface (qtbase5-private-dev) and the
-# Wayland client headers (libwayland-dev): activating the error window on
-# Wayland; the XCB headers (libxcb1-dev): the desktop entry's name on the X11
-# windows.
+# with it; the toolkit's platform interface (qtbase5-private-dev), and the
+# Wayland client library, its protocol generator and the activation
+# protocol's description (libwayland-dev, libwayland-bin, wayland-protocols):
+# the module that activates the error window on Wayland, which the program
+# builds without when they are missing; the XCB headers (libxcb1-dev): the
+# desktop entry's name on the X11 windows.
 paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2 zlib1g-dev libxcb1-dev
-    qtbase5-private-dev libwayland-dev)
+    qtbase5-private-dev libwayland-dev libwayland-bin wayland-protocols)
 # The tests: the decimal-comma locale; clang for the sanitized build (its
 # runtime follows, see above) and clang-format for the style check; an X
 # server, a window manager and the X tools for the real-window tests, with
@@ -88,33 +90,28 @@ paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserve
     # and gnome-shell (GNOME; gdbus leaves its overview), kwin (KDE Plasma,
     # with its Breeze frames), openbox above
     mutter gnome-shell libglib2.0-bin kwin-x11 kwin-style-breeze
-    # the sessions' Qt platform themes as their users have them: Plasma's
-    # with the Breeze style and colours and Noto Sans; QGnomePlatform with
-    # Adwaita and Cantarell (Qt 5), the gtk3 theme (Qt 6)
+    # the sessions' Qt platform themes and widget styles as their users have
+    # them, under which a marked field must read too: Plasma's with the
+    # Breeze style and colours and Noto Sans; QGnomePlatform with Adwaita and
+    # Cantarell (Qt 5), the gtk3 theme (Qt 6, below)
     plasma-integration kde-style-breeze breeze fonts-noto-core qgnomeplatform-qt5 adwaita-qt
-    fonts-cantarell qt6-gtk-platformtheme
-    # and on Wayland: kwin and weston, the toolkit's Wayland platform (Qt 5
-    # and Qt 6), pytest, which runs that suite, Python's D-Bus bindings for
-    # mutter's remote desktop input, and the Wayland client library, its
-    # scanner and kwin's protocols for the input client that kwin takes (C,
-    # built with gcc)
-    kwin-wayland weston qtwayland5 qt6-wayland python3-pytest python3-dbus gcc libwayland-dev libwayland-bin
-    plasma-wayland-protocols
-    # the activation protocol's description, to check the program's own
-    # rendering of it
-    wayland-protocols
-    # the widget styles and platform themes of the desktops, under which a
-    # marked field must read: Breeze, and Plasma's platform theme; Adwaita,
-    # and GNOME's platform theme
-    kde-style-breeze plasma-integration adwaita-qt qgnomeplatform-qt5)
+    fonts-cantarell
+    # and on Wayland: kwin and weston, the toolkit's Wayland platform, pytest,
+    # which runs that suite, Python's D-Bus bindings for mutter's remote
+    # desktop input, and kwin's protocols for the input client that kwin takes
+    # (C, built with gcc, with the Wayland packages of the build list)
+    kwin-wayland weston qtwayland5 python3-pytest python3-dbus gcc plasma-wayland-protocols)
 # The build against Qt 6 (the qt6 preset, which ./check runs as well):
 # qt6-base-dev brings Widgets and QtTest with their tools (moc), and
 # libqt6gui6 the xcb and offscreen platforms and the GIF and ICO picture
-# plug-ins; the XKB headers its CMake files look for; the toolkit's Spanish
-# texts, and qt6ct for the theme test; the Adwaita style and GTK's platform
-# theme, for the marks' test.
-paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6 libxkbcommon-dev qt6-translations-l10n qt6ct
-    adwaita-qt6 qt6-gtk-platformtheme)
+# plug-ins; the XKB headers its CMake files look for; its platform interface
+# (qt6-base-private-dev), through which the activation module is reached,
+# and its Wayland platform (qt6-wayland), for the desktop suites of the qt6
+# preset; the toolkit's Spanish texts, and qt6ct for the theme test; the
+# Adwaita style and GTK's platform theme, for the marks' test and GNOME's
+# sessions.
+paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6 libxkbcommon-dev qt6-base-private-dev
+    qt6-wayland qt6-translations-l10n qt6ct adwaita-qt6 qt6-gtk-platformtheme)
 # Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
 # extension for the start-up measuring tool; valgrind for the instruction
 # counts (bench/instrucciones.sh, and its hook's callgrind.h).
