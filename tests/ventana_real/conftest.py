@@ -22,7 +22,7 @@ def pytest_configure(config):
     for compositor in COMPOSITORES:
         config.addinivalue_line("markers", compositor + ": the rows under " + compositor)
     config.addinivalue_line("markers", "solo(condicion): a row only for the sessions where "
-                                       "condicion(sesion) holds")
+                                       "condicion(sesion, qt) holds")
 
 
 def pytest_collection_modifyitems(config, items):
@@ -32,7 +32,8 @@ def pytest_collection_modifyitems(config, items):
     for item in items:
         marca = item.get_closest_marker("solo")
         sesion = getattr(item, "callspec", None) and item.callspec.params.get("sesion")
-        if marca and sesion is not None and not marca.args[0](sesion):
+        if marca and sesion is not None and not marca.args[0](sesion,
+                                                               config.getoption("qt")):
             fuera.append(item)
     if fuera:
         config.hook.pytest_deselected(items=fuera)

@@ -890,10 +890,14 @@ class Corrida:
         return (lineas[-1] == "true") if lineas else None
 
     def en_error(self, punto):
-        """A point of the error window, from where it is now: a compositor may
-        move a dialog after it maps (mutter centres it on its parent, and
-        under load a just-mapped one is seen on its way there), so the place
-        counts once two looks a moment apart agree."""
+        """A point of the error window, from where it is now."""
+        return self.punto(self.error, self.origen_del_error(), ANCHO_ERROR, ALTO_ERROR, *punto)
+
+    def origen_del_error(self):
+        """Where the error window's surface is now: a compositor may move a
+        dialog after it maps (mutter centres it on its parent, and under load
+        a just-mapped one is seen on its way there), so the place counts once
+        two looks a moment apart agree."""
         error, solape = self.error, self.solape
 
         def donde():
@@ -908,9 +912,7 @@ class Corrida:
             if primero is not None and donde() == primero:
                 origen = primero
                 break
-        if origen is None:
-            origen = self.rect_error[:2]
-        return self.punto(error, origen, ANCHO_ERROR, ALTO_ERROR, *punto)
+        return origen if origen is not None else self.rect_error[:2]
 
     def abrir_error(self, calcular=True):
         """An invalid run (the fields are empty): the error window, where it
@@ -1067,7 +1069,8 @@ def pytest_generate_tests(metafunc):
 
 
 def solo(condicion):
-    """A row only for the sessions where condicion(sesion) holds."""
+    """A row only for the sessions where condicion(sesion, qt) holds (qt: the
+    toolkit's major version)."""
     return pytest.mark.solo(condicion)
 
 
@@ -1150,14 +1153,14 @@ def test_tras_un_clic_en_la_principal_el_error_sigue_encima(corrida):
         "the pointer at %s is on %s" % (corrida.solape, corrida.nombre(p.puntero))
 
 
-@solo(lambda s: s.activacion)
+@solo(lambda s, qt: s.activacion)
 def test_y_con_el_teclado(corrida):
     error, p = corrida.con_error(), corrida.protocolo
     assert esperar(lambda: (p.leer(), p.teclado == error.wl_surface)[1], 3, 0.1), \
         "the keyboard is on " + corrida.nombre(p.teclado)
 
 
-@solo(lambda s: s.kwin)
+@solo(lambda s, qt: s.kwin)
 def test_kwin_el_error_encima_en_su_pila(corrida):
     corrida.con_error()
     pila = corrida.pila_kwin()
@@ -1165,7 +1168,7 @@ def test_kwin_el_error_encima_en_su_pila(corrida):
     assert principal and encima and encima[0] > principal[0], repr(pila)
 
 
-@solo(lambda s: s.kwin)
+@solo(lambda s, qt: s.kwin)
 def test_kwin_activada_la_principal_el_error_sigue_encima(corrida):
     """An activation that is no click: the main window made the active one
     by a script, as a task bar or the window switcher does."""
@@ -1174,7 +1177,7 @@ def test_kwin_activada_la_principal_el_error_sigue_encima(corrida):
     assert esperar(corrida.error_delante_kwin, 3, 0.1), repr(corrida.pila_kwin())
 
 
-@solo(lambda s: s.kwin)
+@solo(lambda s, qt: s.kwin)
 @pytest.mark.parametrize("como", ["activated", "clicked"])
 def test_kwin_el_error_minimizado_vuelve(corrida, como):
     """kwin lets the error window be minimized on its own, and tells the
@@ -1222,7 +1225,7 @@ def test_una_tecla_en_la_principal_bloqueada_no_abre_la_pagina(corrida, tecla):
         len(paginas), logo)
 
 
-@solo(lambda s: s.activacion)
+@solo(lambda s, qt: s.activacion)
 def test_tras_un_clic_en_la_principal_return_pulsa_aceptar(corrida):
     """Once the keyboard is back on the error window after a click on the
     main window, as a user sees it, Return presses Aceptar."""
@@ -1261,6 +1264,37 @@ def test_un_clic_en_el_logo_abre_la_pagina_una_vez(corrida):
     assert len(corrida.paginas_abiertas()) == 1 \
         and corrida.lineas_de_traza().count("Se clickeo el logo") == antes + 1, \
         "pages opened: %d" % len(corrida.paginas_abiertas())
+
+
+@solo(lambda s, qt: qt == 6 and s.compositor in ("mutter", "gnome-shell"))
+@pytest.mark.parametrize("ventana", ["error", "principal"])
+def test_el_marco_del_toolkit_no_ofrece_maximizar(corrida, ventana):
+    """Where the compositor draws no frame (mutter), Qt 6 draws its own, whose
+    buttons sit at the right of its title bar: close, then maximize. A click
+    where maximize would be asks for no maximized window, which a fixed-size
+    window cannot give: no button there, or one that would do nothing. (The
+    last rows with the windows: without a maximize, another button may take
+    its place.)"""
+    superficie = corrida.con_principal() if ventana == "principal" else corrida.con_error()
+    origen = corrida.origen_principal if ventana == "principal" else corrida.origen_del_error()
+    if not superficie.geometria:
+        pytest.fail("the toolkit draws no frame here")
+    ancho, alto = superficie.geometria[2], superficie.geometria[3]
+    arriba = Corrida.margen(superficie, *((ANCHO_PRINCIPAL, ALTO_PRINCIPAL) if ventana
+                                          == "principal" else (ANCHO_ERROR, ALTO_ERROR)))[1]
+    # Qt 6's frame: 18-pixel buttons 5 apart, 8 from the right edge, centred
+    # in the title bar.
+    boton = (origen[0] + ancho - 8 - 18 - 5 - 9, origen[1] + arriba // 2)
+    p = corrida.protocolo
+    p.leer()
+    desde = len(p.lineas)
+    assert corrida.clic(*boton), "the click never reached the program"
+    # Handled once a later pointer motion has reached it.
+    corrida.apuntar(*_alternar(corrida.puntero, None))
+    p.leer()
+    pedidos = [l for l in p.lineas[desde:] if ".set_maximized(" in l]
+    assert not pedidos, "a click at %s (a %d x %d frame) asked: %s" % (boton, ancho, alto,
+                                                                       pedidos[0])
 
 
 def test_el_programa_sigue_corriendo(corrida):
