@@ -21,8 +21,8 @@ the keyboard, so that Return presses Aceptar (under kwin also in kwin's own
 stacking order, after the main window is activated by a KWin script, and
 after it was minimized); keys typed then open no web page; Aceptar hides the
 error window and unlocks the inputs; a click on the logo opens the page
-once; the program still runs, and wrote nothing on standard error but the
-protocol log.
+once; where Qt 6 draws the frame itself, it offers no maximize; the program
+still runs, and wrote nothing on standard error but the protocol log.
 
 Run by pytest (Debian's python3-pytest), one compositor a run by its mark:
   pytest-3 escritorio_wayland.py -m mutter --programa PROGRAM --imagenes IMAGES
