@@ -97,13 +97,10 @@ private:
         QTimer::singleShot(0, ventana, [this, destino, activar, restaurar] {
             if (!destino || !destino->isVisible()) return;
             if (destino->isMinimized()) {
-                // Minimized on its own while the main window was activated:
-                // the pair goes (raising or activating it would undo what
-                // the user just asked).
-                if (!restaurar) {
-                    if (principal && !principal->isMinimized()) principal->showMinimized();
-                    return;
-                }
+                // Minimized on its own, and the main window activated after
+                // it: raising or activating it would undo what the user just
+                // asked (its own state change takes the main window along).
+                if (!restaurar) return;
                 destino->setWindowState(destino->windowState() & ~Qt::WindowMinimized);
             }
             destino->raise();

@@ -259,17 +259,20 @@ private:
         const QSizeF logico = donde_va(QSizeF(tamano) / escala);
         QSize pixeles = (logico * escala).toSize().boundedTo(tamano);
         QImage imagen = variante ? variante->imagen : pixmap_.toImage();
+        // Scaled in full colour: Qt 6.4 crashes smoothing some palette
+        // pictures (the shipped 2x logo down to 1.5, for one).
         if (imagen.size() != pixeles)
-            imagen = imagen.scaled(pixeles, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            imagen = imagen.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                         .scaled(pixeles, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         // The toolkit takes a picture as drawn at the screen's scale only
         // when it fills the asked size in width or in height; the picture
         // is centred on a transparent band that does, and so is still
-        // centred on its button.
+        // centred on its button. An unscaled screen needs no band.
         QSize lienzo(tamano.width(), pixeles.height());
         if (pixeles.width() * (tamano.height() - pixeles.height()) <
             pixeles.height() * (tamano.width() - pixeles.width()))
             lienzo = QSize(pixeles.width(), tamano.height());
-        if (lienzo != pixeles) {
+        if (lienzo != pixeles && escala != 1) {
             QImage relleno(lienzo, QImage::Format_ARGB32_Premultiplied);
             relleno.fill(Qt::transparent);
             QPainter pintor(&relleno);
