@@ -23,7 +23,7 @@ struct kovlix_interfaz_de_activacion {
     /* The version of this table: KOVLIX_ACTIVACION_VERSION. */
     unsigned version;
     /* Binds the activation protocol and the first seat on the toolkit's
-     * connection, on its default event queue; nullptr when it cannot. */
+     * connection, on its default event queue; NULL when it cannot. */
     struct kovlix_activacion *(*crear)(struct wl_display *pantalla, kovlix_ficha_lista lista,
                                        void *datos);
     /* Asks for a token on behalf of `desde`, the surface that holds the

@@ -33,11 +33,13 @@ import shutil
 import signal
 import socket
 import struct
+import subprocess
 import sys
 import tempfile
 import threading
 import time
 
+# The desktop suite's process groups, protocol log reader and mutter input.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import escritorio_wayland as ew  # noqa: E402
 
@@ -214,14 +216,79 @@ class Relevo:
         self.hilo.join(5)
 
 
-class Corrida(ew.Corrida):
-    """The Wayland suite's run, with this suite's own checks: one line each,
-    counted."""
+SESION_DBUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+PANTALLA = (840, 480)  # just larger than the main window, as in the desktop suite
 
-    def __init__(self, *args):
-        super().__init__(*args)
-        self.pasadas = 0
-        self.fallidas = 0
+
+class Sesion:
+    """mutter, headless, in a private runtime folder and D-Bus session (no
+    service activation), with its remote desktop input; the relay in front
+    of it; and the program, its protocol log on standard error."""
+
+    def __init__(self, temporal, procesos, que):
+        self.procesos = procesos
+        runtime = os.path.join(temporal, "runtime")
+        os.mkdir(runtime, 0o700)
+        entorno = {k: v for k, v in os.environ.items()
+                   if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "QT_QPA_PLATFORM",
+                                "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "DESKTOP_SESSION")}
+        entorno["XDG_RUNTIME_DIR"] = runtime
+        for variable, carpeta in (("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
+                                  ("XDG_DATA_HOME", "datos")):
+            entorno[variable] = os.path.join(temporal, carpeta)
+            os.mkdir(entorno[variable])
+        self.registro = open(os.path.join(temporal, "mutter.log"), "w")
+        if not shutil.which("mutter") or not shutil.which("dbus-daemon"):
+            salir_saltando("no mutter or no dbus-daemon")
+        bus = os.path.join(temporal, "bus")
+        os.mkdir(bus)
+        configuracion = os.path.join(temporal, "sesion.conf")
+        with open(configuracion, "w") as archivo:
+            archivo.write(SESION_DBUS % bus)
+        demonio = procesos.iniciar(["dbus-daemon", "--config-file=" + configuracion, "--nofork",
+                                    "--print-address=1"], stdout=subprocess.PIPE,
+                                   stderr=self.registro, text=True)
+        direccion = demonio.stdout.readline().strip()
+        if not direccion:
+            salir_saltando("no private D-Bus session")
+        entorno["DBUS_SESSION_BUS_ADDRESS"] = direccion
+        import dbus
+
+        conexion = dbus.bus.BusConnection(direccion)
+        mutter = procesos.iniciar(
+            ["mutter", "--wayland", "--headless", "--no-x11", "--wayland-display=kovlix-mutter",
+             "--virtual-monitor", "%dx%d" % PANTALLA],
+            env=entorno, stdout=self.registro, stderr=subprocess.STDOUT)
+        listo = ew.esperar(lambda: mutter.poll() is not None or (
+            os.path.exists(os.path.join(runtime, "kovlix-mutter"))
+            and conexion.name_has_owner("org.gnome.Mutter.RemoteDesktop")), 60)
+        if mutter.poll() is not None or not listo:
+            salir_saltando("mutter did not start")
+        self.entrada = ew.EntradaMutter(conexion)
+        self.relevo = Relevo(runtime, "kovlix-relevo", "kovlix-mutter", que)
+        self.entorno = dict(entorno, WAYLAND_DISPLAY="kovlix-relevo", QT_QPA_PLATFORM="wayland",
+                            WAYLAND_DEBUG="1")
+        self.temporal = temporal
+        self.pasadas = self.fallidas = 0
+
+    def iniciar_programa(self, programa, imagenes):
+        self.protocolo = ew.Protocolo(os.path.join(self.temporal, "wayland.log"))
+        self.programa = self.procesos.iniciar(
+            [programa], cwd=imagenes, env=self.entorno, stdout=subprocess.DEVNULL,
+            stderr=open(self.protocolo.ruta, "w"))
+        self.puntero = None
 
     def comprobar(self, nombre, resultado, detalle=""):
         if resultado:
@@ -233,97 +300,154 @@ class Corrida(ew.Corrida):
         sys.stdout.flush()
         return resultado
 
+    def apuntar(self, x, y):
+        """Moves the pointer to x, y and returns the program's surface it is on
+        there (None if none) once the program has been told, or False when it
+        was not told in time."""
+        if self.puntero == (x, y):
+            self.apuntar(x + 1, y)
+        p = self.protocolo
+        p.leer()
+        antes = p.eventos_puntero
+        self.entrada.mover(x, y)
+        self.puntero = (x, y)
+        if not ew.esperar(lambda: (p.leer(), p.eventos_puntero > antes)[1], 3):
+            return False
+        return p.puntero
+
+    def origen(self, superficie, punto):
+        """The top left corner of the contents of the surface under punto, once
+        two moves a few pixels apart land on it that far apart (mutter's first
+        relative motions of a session land off): None until then."""
+        p = self.protocolo
+        otro = (punto[0] + 7, punto[1] + 5)
+        if self.apuntar(*punto) != superficie.wl_surface:
+            return None
+        antes = p.puntero_local
+        if self.apuntar(*otro) != superficie.wl_surface:
+            return None
+        if (round(p.puntero_local[0] - antes[0]), round(p.puntero_local[1] - antes[1])) != (7, 5):
+            return None
+        # The toolkit's own frame, when the compositor draws none, is around
+        # the contents: as wide left as right, the title bar on top.
+        dx = dy = 0
+        if superficie.geometria:
+            _, _, ancho, alto = superficie.geometria
+            dx = (ancho - ew.ANCHO_PRINCIPAL) // 2
+            dy = alto - ew.ALTO_PRINCIPAL - dx
+        return (round(otro[0] - p.puntero_local[0]) + dx, round(otro[1] - p.puntero_local[1]) + dy)
+
+    def clic(self, x, y):
+        self.apuntar(x, y)
+        p = self.protocolo
+        p.leer()
+        antes = p.botones
+        self.entrada.boton(True)
+        self.entrada.boton(False)
+        return ew.esperar(lambda: (p.leer(), p.botones >= antes + 2)[1], 3)
+
+    def clic_en_principal(self, principal, origen):
+        """A click where the main window has no widget and the error window is
+        not: whether there was such a place."""
+        for x, y in ew.LIBRES:
+            punto = (origen[0] + x, origen[1] + y)
+            if self.apuntar(*punto) == principal.wl_surface:
+                return self.clic(*punto)
+        return False
+
     def comprobar_error_estandar(self):
-        """The program's standard error holds the protocol log and nothing
-        else."""
-        otras = self.otras_lineas_de_error()
+        self.protocolo.leer()
+        otras = [l for l in self.protocolo.lineas if l.strip() and not REGISTRO.match(l)]
         self.comprobar("nothing on standard error but the protocol log", not otras,
                        "%d other lines, the first: %r" % (len(otras), otras[:3]))
 
 
-def escenario(corrida, relevo, programa):
-    p = corrida.protocolo
+REGISTRO = re.compile(r"^\[\s*[\d.]+\] ")
+
+
+def salir_saltando(motivo):
+    print("SKIPPED: " + motivo)
+    if os.environ.get("KOVLIX_SIN_SALTOS") == "1":
+        print("KOVLIX_SIN_SALTOS=1: a compositor that cannot start is a failure")
+        sys.exit(1)
+    sys.exit(77)
+
+
+def escenario(sesion, programa):
+    p = sesion.protocolo
+    relevo = sesion.relevo
     principal = ew.esperar(lambda: p.ventana("KOVLIX Calculadora"), 60)
     if not principal:
-        corrida.comprobar("the main window maps", False, "no main window in 60 s")
+        sesion.comprobar("the main window maps", False, "no main window in 60 s")
         return
-    centro = (corrida.escritorio.pantalla[0] // 2, corrida.escritorio.pantalla[1] // 2)
-    origen = ew.esperar(lambda: corrida.calibrar(principal, centro), 15, 0.1)
+    centro = (PANTALLA[0] // 2, PANTALLA[1] // 2)
+    origen = ew.esperar(lambda: sesion.origen(principal, centro), 15, 0.1)
     if not origen:
-        corrida.comprobar("the main window maps", False, "the pointer never entered it")
+        sesion.comprobar("the main window maps", False, "the pointer never entered it")
         return
-
-    def en_principal(x, y):
-        return corrida.punto(principal, origen, ew.ANCHO_PRINCIPAL, ew.ALTO_PRINCIPAL, x, y)
-
-    rect = corrida.rectangulo(principal, origen, ew.ANCHO_PRINCIPAL, ew.ALTO_PRINCIPAL)
-    corrida.principal, corrida.origen_principal, corrida.rect_principal = principal, origen, rect
-    # An invalid run: the error window, and with it the activation client and
-    # its pointer, which gets the event.
-    corrida.clic(*en_principal(*ew.CALCULAR))
+    # An invalid run (the fields are empty): the error window, and with it the
+    # activation client and its pointer.
+    sesion.clic(origen[0] + ew.CALCULAR[0], origen[1] + ew.CALCULAR[1])
     if relevo.que == "rueda":
         enviado = ew.esperar(lambda: relevo.visto("axis_value120"), 30)
-        corrida.comprobar("the relay sent the program's own pointer an axis_value120 event",
-                          enviado, "no second seat's pointer seen: %r" % relevo.notas)
+        sesion.comprobar("the relay sent the program's own pointer an axis_value120 event",
+                         enviado, "no second seat's pointer seen: %r" % relevo.notas)
         if not enviado:
             return
         # Handled once the program logs it; alive after it if it then still
         # takes a pointer motion.
         ew.esperar(lambda: (p.leer(), any(".axis_value120(" in l for l in p.lineas))[1], 10)
-        vivo = corrida.apuntar(*centro) is not False and corrida.programa.poll() is None
-        corrida.comprobar("  and the program lives through it", vivo,
-                          "it ended, status %s" % corrida.programa.poll())
+        vivo = sesion.apuntar(*centro) is not False and sesion.programa.poll() is None
+        sesion.comprobar("  and the program lives through it", vivo,
+                         "it ended, status %s" % sesion.programa.poll())
         if not vivo:
             return
-    error = corrida.error if corrida.abrir_error(calcular=False) else None
+    error = ew.esperar(lambda: p.ventana("Error"), 30)
     if not error:
-        corrida.comprobar("an invalid run opens the error window", False, "none")
+        sesion.comprobar("an invalid run opens the error window", False, "none")
         return
-    with open("/proc/%d/maps" % corrida.programa.pid) as archivo:
+    with open("/proc/%d/maps" % sesion.programa.pid) as archivo:
         mapas = {l.split(None, 5)[5].strip() for l in archivo if len(l.split(None, 5)) == 6}
     modulos = [m for m in mapas if os.path.basename(m) == MODULO]
     if relevo.que == "roto":
-        corrida.comprobar("a module that does not load is not mapped", not modulos,
-                          "%r" % modulos)
-        corrida.comprobar("  and a click on the main window is taken all the same",
-                          corrida.clic_en_principal())
-        corrida.comprobar_error_estandar()
+        sesion.comprobar("a module that does not load is not mapped", not modulos, "%r" % modulos)
+        sesion.comprobar("  and a click on the main window is taken all the same",
+                         sesion.clic_en_principal(principal, origen))
+        sesion.comprobar_error_estandar()
         return
     arbol = os.path.dirname(os.path.dirname(programa)) + os.sep
-    corrida.comprobar("the activation module is loaded, from the program's own tree",
-                      modulos and all(m.startswith(arbol) for m in modulos),
-                      "%s mapped: %r" % (MODULO, modulos))
+    sesion.comprobar("the activation module is loaded, from the program's own tree",
+                     modulos and all(m.startswith(arbol) for m in modulos),
+                     "%s mapped: %r" % (MODULO, modulos))
 
-    # Clicks on the main window: the first one's activation is never answered;
-    # a later one must still bring the keyboard back.
+    # Clicks on the main window (under respuesta the first one's activation
+    # is never answered): one must bring the keyboard back to the error
+    # window. mutter gives the keyboard to the window clicked: it counts as
+    # back only once it has been on the main window since the click.
     def con_teclado():
         p.leer()
         return p.teclado == error.wl_surface
 
-    # mutter gives the keyboard to the window clicked: it counts as back only
-    # once it has been on the main window since the click.
     entrada_principal = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@%d," %
                                    principal.wl_surface)
     vuelto = False
     for _ in range(CLICS):
         p.leer()
         desde = len(p.lineas)
-        if not corrida.clic_en_principal():
+        if not sesion.clic_en_principal(principal, origen):
             break
         if ew.esperar(con_teclado, 2, 0.05) and (relevo.que != "respuesta" or relevo.descartadas) \
                 and any(entrada_principal.search(l) for l in p.lineas[desde:]):
             vuelto = True
             break
     if relevo.que == "respuesta":
-        corrida.comprobar("the relay dropped the answer to an activation request",
-                          relevo.descartadas == 1, "%r" % relevo.notas)
-    corrida.comprobar("after %s, a click on the main window gives the keyboard back to the "
-                      "error window" % {"rueda": "the pointer event", "fiel": "the error window opens",
-                                        "respuesta": "an answer that never came"}[relevo.que],
-                      vuelto,
-                      "the keyboard is on %s after %d clicks; %r" % (
-                          "the error window" if con_teclado() else p.teclado, CLICS,
-                          relevo.notas))
+        sesion.comprobar("the relay dropped the answer to an activation request",
+                         relevo.descartadas == 1, "%r" % relevo.notas)
+    sesion.comprobar("after %s, a click on the main window gives the keyboard back to the "
+                     "error window" % {"rueda": "the pointer event", "fiel": "the error window opens",
+                                       "respuesta": "an answer that never came"}[relevo.que],
+                     vuelto, "the keyboard is on %s after %d clicks; %r" % (
+                         "the error window" if con_teclado() else p.teclado, CLICS, relevo.notas))
 
 
 def copia_con_modulo_roto(programa, temporal):
@@ -358,39 +482,26 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     procesos = ew.Procesos()
     temporal = tempfile.mkdtemp(prefix="kovlix-relevo-")
-    relevo = None
-    corrida = None
+    sesion = None
     try:
-        escritorio = ew.Escritorio(ew.Sesion("mutter", "mutter"), temporal, procesos, None, 5)
-        try:
-            escritorio.iniciar()
-        except ew.pytest.skip.Exception as salto:
-            # mutter could not start here.
-            print("SKIPPED: %s" % salto)
-            if os.environ.get("KOVLIX_SIN_SALTOS") == "1":
-                print("KOVLIX_SIN_SALTOS=1: a compositor that cannot start is a failure")
-                return 1
-            return 77
+        sesion = Sesion(temporal, procesos, que)
         if que == "roto":
             programa = copia_con_modulo_roto(programa, temporal)
-        relevo = Relevo(escritorio.runtime, "kovlix-relevo", escritorio.socket, que)
-        # The program connects to the relay, not to mutter.
-        escritorio.socket = "kovlix-relevo"
-        corrida = Corrida(escritorio, programa, imagenes)
-        escenario(corrida, relevo, programa)
-        corrida.comprobar("the program still runs at the end", corrida.programa.poll() is None,
-                          "it ended, status %s" % corrida.programa.returncode)
-        escritorio.entrada.cerrar()
+        sesion.iniciar_programa(programa, imagenes)
+        escenario(sesion, programa)
+        sesion.comprobar("the program still runs at the end", sesion.programa.poll() is None,
+                         "it ended, status %s" % sesion.programa.returncode)
+        sesion.entrada.cerrar()
     finally:
         procesos.parar_todos()
-        if relevo:
-            relevo.cerrar()
+        if sesion:
+            sesion.relevo.cerrar()
         if os.environ.get("KOVLIX_DETALLE"):
             print("kept: " + temporal)
         else:
             shutil.rmtree(temporal, ignore_errors=True)
-    print("relay (%s): %d passed, %d failed" % (que, corrida.pasadas, corrida.fallidas))
-    return 1 if corrida.fallidas else 0
+    print("relay (%s): %d passed, %d failed" % (que, sesion.pasadas, sesion.fallidas))
+    return 1 if sesion.fallidas else 0
 
 
 if __name__ == "__main__":
