@@ -69,10 +69,10 @@ private:
     QWidget *ventana;
     QTimer activar_luego;
     // On Wayland raise() and activateWindow() do nothing (see
-    // activar_ventana), and a compositor
-    // may minimize the other window on its own without telling the program
-    // (kwin does, even for a window that belongs to another one): only the
-    // compositor's activation brings it back and gives it the keyboard.
+    // activar_ventana), and a compositor may minimize the other window on
+    // its own without telling the program (kwin does, even for a window that
+    // belongs to another one): only the compositor's activation brings it
+    // back and gives it the keyboard.
     ActivacionWayland activacion;
 
     // The other window minimized takes the main window along; restored on
