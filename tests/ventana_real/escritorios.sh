@@ -461,15 +461,18 @@ marcado() {
 }
 comprobar "  and while it is up the wrong field is tinted, the right ones not" esperar marcado
 if [ -n "${KOVLIX_CAPTURA:-}" ]; then
-    # Both windows side by side, with their frames, in one picture.
+    # Both windows side by side, with their frames, in one picture (on a
+    # screen wide enough for both: con_xvfb.sh --pantalla 1920x1200).
     timeout 10 xdotool windowmove --sync "$error" $((X0 + 815)) $((Y0 + 100)) >/dev/null 2>&1
     de_lado() { origen "$error" && [ "$X" -ge $((X0 + 795)) ]; }
-    esperar de_lado
-    se_mantiene de_lado
-    origen "$error"
-    ancho=$((X + 317 + 20 - X0 + 20))
-    comprobar "a picture of the two windows written" timeout 20 import -window root \
-        -crop "${ancho}x$((407 + 80))+$((X0 - 20))+$((Y0 - 50))" +repage "$KOVLIX_CAPTURA"
+    lado_a_lado() {
+        se_mantiene de_lado || { echo "    the error window is not beside the main window"; return 1; }
+        origen "$error"
+        local ancho=$((X + 317 + 20 - X0 + 20))
+        timeout 20 import -window root -crop "${ancho}x$((407 + 80))+$((X0 - 20))+$((Y0 - 50))" \
+            +repage "$KOVLIX_CAPTURA"
+    }
+    comprobar "a picture of the two windows written" lado_a_lado
 fi
 aceptar
 comprobar "Aceptar unmaps the error window" esperar no_visible "$error"
