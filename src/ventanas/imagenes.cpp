@@ -401,12 +401,13 @@ QIcon ImagenDeArchivo::leer() {
     // a look at each file, however large.
     decltype(identidades_) identidades;
     for (std::size_t i = 0; i < rutas.size(); ++i) identidades[i] = identidad_de_archivo(rutas[i]);
-    if (leida_ && identidades == identidades_ && ampliacion_leida_ == ampliacion_) return icono_;
+    const bool misma_ampliacion = ampliacion_leida_ == ampliacion_;
+    if (leida_ && identidades == identidades_ && misma_ampliacion) return icono_;
     decltype(bytes_) nuevos;
     for (std::size_t i = 0; i < rutas.size(); ++i)
         nuevos[i] = leer_archivo(rutas[i], &identidades[i]);
     identidades_ = identidades;
-    if (leida_ && nuevos == bytes_ && ampliacion_leida_ == ampliacion_) return icono_;
+    if (leida_ && nuevos == bytes_ && misma_ampliacion) return icono_;
     leida_ = true;
     bytes_ = nuevos;
     ampliacion_leida_ = ampliacion_;
