@@ -18,26 +18,16 @@
 #
 # A window manager that is not installed or does not start here is skipped
 # (exit status 77), unless KOVLIX_SIN_SALTOS=1, which makes a skip a failure.
-set -uo pipefail
 ppp=""
 if [ "${1:-}" = --ppp ]; then
     ppp=$2
     shift 2
 fi
 gestor=$1
-programa=$(realpath "$2")
-imagenes=$(realpath "$3")
 # shellcheck source=tests/ventana_real/ventana_real.sh
-. "$(dirname "$0")/ventana_real.sh"
-temporal=$(mktemp -d)
-pid=""
+. "$(dirname "$0")/ventana_real.sh" "$2" "$3"
 gestor_pid=""
-terminar() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    parar "$gestor_pid"
-    rm -rf "$temporal"
-}
-trap terminar EXIT
+limpiar() { parar "$gestor_pid"; }
 
 saltar() {
     echo "skipped: $*"
@@ -306,7 +296,6 @@ desbloqueada() {
     escribir minutos 30
     escribir peso 50
     escribir piezas 1
-    sleep 0.3
     clic 655 216
     esperar grep -qx 'salio bien' "$temporal/traza.txt"
 }
@@ -315,5 +304,4 @@ comprobar "  and the fields and Calcular work again" desbloqueada
 timeout 10 xdotool windowactivate --sync "$ventana" key Escape >/dev/null 2>&1
 comprobar "Escape ends the program with status 0" termina_con 0
 
-echo "$gestor: $pasadas passed, $fallidas failed"
-[ "$fallidas" -eq 0 ]
+resumen "$gestor"

@@ -1,7 +1,29 @@
 # Helpers of the real-window suites (e2e.sh, confiabilidad.sh,
-# escritorios.sh, lector_de_pantalla.sh...), sourced by each: waiting,
-# stopping a process, a stand-in browser launcher, reading a window's place,
-# and clicking and typing into the calculator's fields with real X events.
+# escritorios.sh, lector_de_pantalla.sh...), and their common start. Each
+# suite sources this first, with its program and, but for one, its picture
+# folder:
+#   . "$(dirname "$0")/ventana_real.sh" PROGRAM [IMAGES_DIR]
+# which sets strict mode, programa and imagenes (absolute), and a scratch
+# folder $temporal. At exit the program started last ($pid) is stopped,
+# then what the suite's own limpiar stops, if it defines one, and the
+# folder is removed. A suite ends with resumen, the counts and its status.
+# Also here: waiting, stopping a process, a stand-in browser launcher,
+# reading a window's place, and clicking and typing into the calculator's
+# fields with real X events.
+set -uo pipefail
+# shellcheck disable=SC2034 # the suites' own
+programa=$(realpath "$1")
+# shellcheck disable=SC2034
+imagenes=""
+[ $# -lt 2 ] || imagenes=$(realpath "$2")
+temporal=$(mktemp -d)
+pid=""
+al_salir() {
+    parar "$pid"
+    if declare -F limpiar >/dev/null; then limpiar; fi
+    rm -rf "$temporal"
+}
+trap al_salir EXIT
 
 # comprobar NAME COMMAND...: one check, counted in pasadas and fallidas.
 # A suite may define al_fallar to say more about a failed check.
@@ -18,6 +40,13 @@ comprobar() {
         echo "FAILED: $nombre"
         if declare -F al_fallar >/dev/null; then al_fallar; fi
     fi
+}
+
+# resumen [NAME]: the counts of the checks, last thing a suite does; its
+# status is the suite's.
+resumen() {
+    echo "${1:+$1: }$pasadas passed, $fallidas failed"
+    [ "$fallidas" -eq 0 ]
 }
 
 # Polls a command for up to 30 s: on a loaded machine the program, or the
@@ -102,6 +131,13 @@ esperar_ventana() {
     done
     X0=$X
     Y0=$Y
+}
+
+# What the banner of the main window ($ventana) shows now: a digest of its
+# pixels on the screen (ImageMagick's import).
+banner() {
+    origen "$ventana"
+    import -window root -crop "$((ANCHO - 4))x60+$((X + 2))+$((Y + 342))" rgb:- | md5sum
 }
 
 # Scale for high-density runs: window coordinates are multiplied by it.
