@@ -90,16 +90,11 @@ bool etapa_resultados(Valores &v, Resultado &r) {
     r.costo_pieza = texto_importe(v.costepieza);
     if (!v.totalfinal) return false;
     r.costo_sugerido = texto_importe(*v.totalfinal);
-    funcion_inutil(r);
+    r.resultados_calculados = true;
     return true;
 }
 
 } // namespace
-
-void funcion_inutil(Resultado &resultado) {
-    resultado.linea_de_funcion_inutil = resultado.traza.size();
-    resultado.traza.emplace_back("no hago nada");
-}
 
 Lecturas leer_campos(const Entradas &e) {
     Lecturas l;
@@ -130,7 +125,6 @@ Resultado calcular_precio(const Entradas &entradas) {
     error |= !etapa_total(v);
     error |= !etapa_resultados(v, r);
     r.valido = !error;
-    r.traza.emplace_back(error ? "dio error" : "salio bien");
     if (error) r.invalidos = campos_invalidos(l);
     return r;
 }
@@ -147,10 +141,6 @@ CamposInvalidos campos_invalidos(const Lecturas &l) {
     c.minutos |= c.tiempo_total;
     c.cantidad_piezas = !l.piezas || *l.piezas < 1 || !l.cantidad_piezas;
     return c;
-}
-
-CamposInvalidos campos_invalidos(const Entradas &entradas) {
-    return campos_invalidos(leer_campos(entradas));
 }
 
 } // namespace kovlix

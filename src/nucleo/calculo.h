@@ -1,5 +1,5 @@
 // The price calculation: six field texts in, the two amount texts, the
-// validity of the run and its trace lines out.
+// validity of the run and what its stages reached out.
 #pragma once
 
 #include "numeros.h"
@@ -44,11 +44,12 @@ struct Resultado {
     // for a valid run (an invalid one shows "0" in both).
     std::string costo_pieza;
     std::string costo_sugerido;
-    // Trace lines in the order written, ending in "salio bien" or "dio error".
+    // The stages' own trace lines, in order: the number of pieces as read,
+    // and "hola" for fewer than one piece.
     std::vector<std::string> traza;
-    // Where in `traza` the results stage recorded its "no hago nada", when
-    // it got that far: a window writes that line with its own funcion_inutil.
-    std::optional<std::size_t> linea_de_funcion_inutil;
+    // Whether the results stage computed both amounts; it then runs the
+    // holder's funcion_inutil. Also true for some invalid runs.
+    bool resultados_calculados = false;
     // The fields that made the run invalid, drawn from the same readings the
     // stages consumed; none for a valid run.
     CamposInvalidos invalidos;
@@ -77,11 +78,6 @@ Lecturas leer_campos(const Entradas &entradas);
 // The marks drawn from one reading of the fields: also those fields that a
 // failed stage of the calculation never reached.
 CamposInvalidos campos_invalidos(const Lecturas &lecturas);
-CamposInvalidos campos_invalidos(const Entradas &entradas);
-
-// The trace line that marks a run whose results were both computed, recorded
-// in the result.
-void funcion_inutil(Resultado &resultado);
 
 // Surcharge percentage of the cost for 1 to 100 pieces.
 constexpr int switcher(int piezas) { return 202 - 2 * piezas; }

@@ -130,7 +130,6 @@ struct EscritorDeTraza::Estado {
     bool atascado = false;      // the last bounded wait ran out
 
     std::atomic<std::size_t> descartadas{0};
-    std::atomic<std::size_t> atendidas{0};
 
     bool escribir_texto(std::string_view texto, int espera_ms) {
         if (a_medias && !escribir_todo(descriptor, "\n", a_medias, espera_ms, atascado))
@@ -154,7 +153,6 @@ struct EscritorDeTraza::Estado {
             ++sin_avisar;
             ++descartadas;
         }
-        ++atendidas;
         return escrita;
     }
 
@@ -276,8 +274,6 @@ bool EscritorDeTraza::detener(std::chrono::milliseconds espera) {
 }
 
 std::size_t EscritorDeTraza::descartadas() const { return estado->descartadas; }
-
-std::size_t EscritorDeTraza::atendidas() const { return estado->atendidas; }
 
 std::string aviso_de_descarte(std::size_t cuantas) {
     char numero[24];

@@ -64,8 +64,6 @@ public:
 
     // Lines dropped so far, because the queue was full or a write failed.
     std::size_t descartadas() const;
-    // Lines handled so far: written or dropped after a failed write.
-    std::size_t atendidas() const;
 
 private:
     struct Estado;

@@ -8,7 +8,9 @@
 #include "marcas.h"
 #include "marco_de_foco.h"
 #include "mensajes_qt.h"
+#if QT_VERSION_MAJOR >= 6
 #include "menu_de_copia.h"
+#endif
 #include "traduccion_qt.h"
 #include "traza.h"
 #include "ventana1.h"
@@ -26,10 +28,7 @@
 #include <QWindow>
 
 #include <chrono>
-
 #include <string_view>
-
-#include <unistd.h>
 
 const char *const direccion_web = "https://kovlix.example/";
 
@@ -165,8 +164,10 @@ void Ui_trust::setupUi(QDialog *trust) {
     // through their context menu; click focus keeps them out of the tab order.
     lb_costo_total->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lb_precio_sugerido->setTextInteractionFlags(Qt::TextSelectableByMouse);
+#if QT_VERSION_MAJOR >= 6
     kovlix::dar_menu_de_copia(lb_costo_total);
     kovlix::dar_menu_de_copia(lb_precio_sugerido);
+#endif
     // The "$" signs lie over the first pixels of the results; a drag that
     // starts there selects the result.
     label_14->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -248,15 +249,11 @@ void Ui_trust::calcular() {
         a_texto(txtbox_horas->text()),   a_texto(txtbox_minutos->text()),
         a_texto(txtbox_peso->text()),    a_texto(txtbox_cantidad_piezas->text())};
     kovlix::Resultado resultado = kovlix::calcular_precio(entradas);
-    // The calculation's lines in its order; the results stage's own line is
-    // this window's to write.
-    for (std::size_t i = 0; i < resultado.traza.size(); ++i) {
-        if (resultado.linea_de_funcion_inutil == i)
-            funcion_inutil();
-        else
-            traza(resultado.traza[i]);
-    }
+    // The stages' lines in their order, then the results stage's own.
+    for (const std::string &linea : resultado.traza) traza(linea);
+    if (resultado.resultados_calculados) funcion_inutil();
     temporal1 = !resultado.valido;
+    traza(temporal1 ? "dio error" : "salio bien");
 
     // Mark the fields that made the run invalid, also those a failed stage
     // left unread; a valid run clears them all.

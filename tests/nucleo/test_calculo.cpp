@@ -18,10 +18,19 @@ Entradas entradas(const QStringList &campos) {
             texto(campos[3]), texto(campos[4]), texto(campos[5])};
 }
 
+// The trace of a run as the window writes it: the stages' lines, the
+// results stage's "no hago nada" when it computed both amounts, and the
+// verdict.
 QStringList traza_de(const Resultado &r) {
     QStringList lineas;
     for (const std::string &l : r.traza) lineas << QString::fromStdString(l);
+    if (r.resultados_calculados) lineas << "no hago nada";
+    lineas << (r.valido ? "salio bien" : "dio error");
     return lineas;
+}
+
+CamposInvalidos marcas_de(const QStringList &campos) {
+    return kovlix::campos_invalidos(leer_campos(entradas(campos)));
 }
 
 const QStringList valida = {"1.0", "no hago nada", "salio bien"};
@@ -112,7 +121,7 @@ void TestCalculo::validas() {
     QCOMPARE(traza_de(r), traza);
     QVERIFY(r.valido);
     // A valid run marks no field.
-    QCOMPARE(marcados(kovlix::campos_invalidos(entradas(campos))), QStringList());
+    QCOMPARE(marcados(marcas_de(campos)), QStringList());
     QCOMPARE(QString::fromStdString(r.costo_pieza), costo);
     QCOMPARE(QString::fromStdString(r.costo_sugerido), precio);
 }
@@ -134,7 +143,7 @@ void TestCalculo::invalidas() {
     QVERIFY(!r.valido);
     QCOMPARE(traza_de(r), traza);
     // An invalid run marks at least one field.
-    QVERIFY(kovlix::campos_invalidos(entradas(campos)).alguno());
+    QVERIFY(marcas_de(campos).alguno());
 }
 
 void TestCalculo::recargo_por_cantidad_data() {
@@ -248,7 +257,7 @@ void TestCalculo::campos_invalidos() {
     QFETCH(QStringList, campos);
     QFETCH(QStringList, marcados);
     QFETCH(bool, tiempo_total);
-    CamposInvalidos c = kovlix::campos_invalidos(entradas(campos));
+    CamposInvalidos c = marcas_de(campos);
     QCOMPARE(::marcados(c), marcados);
     QCOMPARE(c.tiempo_total, tiempo_total);
     QCOMPARE(c.alguno(), !marcados.isEmpty());

@@ -1,10 +1,10 @@
 // Where a picture read by bare name is found: the working directory first,
 // then the installed pictures' folder, looked up again at every read.
 #include "carpeta_de_imagenes.h"
-#include "imagenes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -82,13 +82,13 @@ private slots:
         QCOMPARE(kovlix::ruta_de_imagen(nombre, instalada.path()), nombre);
     }
 
-    // The path given for the installed folder is one the picture reader
-    // opens, from whatever working directory.
+    // The path given for the installed folder is one that opens, from
+    // whatever working directory.
     void la_instalada_se_lee() {
         const QString nombre = QStringLiteral("zavirez.png");
         QVERIFY(QFile::copy(QStringLiteral(KOVLIX_IMAGENES "/zavirez.png"),
                             instalada.filePath(nombre)));
-        QImage leida = kovlix::leer_imagen(kovlix::ruta_de_imagen(nombre, instalada.path()));
+        QImage leida(kovlix::ruta_de_imagen(nombre, instalada.path()));
         QVERIFY(!leida.isNull());
         QCOMPARE(leida.convertToFormat(QImage::Format_ARGB32),
                  QImage(QStringLiteral(KOVLIX_IMAGENES "/zavirez.png"))

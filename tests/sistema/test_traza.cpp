@@ -253,26 +253,36 @@ private slots:
         const std::size_t primera = 2000;
         QVERIFY(encolar_sin_bloquear(escritor, 0, primera));
         QVERIFY(escritor.descartadas() > 0);
-        // The reader comes back; what follows is written as it comes.
+        // The reader comes back; what follows is written as it comes. Lines
+        // offered while the queue is still full are dropped and reported like
+        // the others, so the next ten are offered until ten are taken.
+        std::atomic<std::size_t> ultima{SIZE_MAX};
         auto lector = std::async(std::launch::async, [&] {
             std::vector<std::string> todas;
             for (;;) {
                 std::vector<std::string> parte = leer_lineas(tubo.leer, SIZE_MAX, 1000);
                 todas.insert(todas.end(), parte.begin(), parte.end());
-                if (parte.empty() || (!todas.empty() && todas.back() == numerada(primera + 9)))
+                if (parte.empty() || (!todas.empty() && todas.back() == numerada(ultima)))
                     return todas;
             }
         });
-        QTRY_VERIFY_WITH_TIMEOUT(escritor.atendidas() + escritor.descartadas() >= primera, 20000);
-        for (std::size_t i = primera; i < primera + 10; ++i)
-            QVERIFY(escritor.escribir(numerada(i)));
+        std::size_t siguiente = primera, tomadas = 0;
+        QDeadlineTimer plazo(20000);
+        while (tomadas < 10 && !plazo.hasExpired()) {
+            if (escritor.escribir(numerada(siguiente++)))
+                ++tomadas;
+            else
+                QTest::qWait(10);
+        }
+        QCOMPARE(tomadas, std::size_t(10));
+        ultima = siguiente - 1;
         QVERIFY(lector.wait_for(std::chrono::seconds(20)) == std::future_status::ready);
         std::vector<std::string> lineas = lector.get();
         const std::size_t informadas = comprobar_orden(lineas, 0);
         QVERIFY(informadas != SIZE_MAX);
         QVERIFY(informadas > 0);
         QCOMPARE(informadas, escritor.descartadas());
-        QCOMPARE(lineas.back(), numerada(primera + 9));
+        QCOMPARE(lineas.back(), numerada(ultima));
         QVERIFY(escritor.detener(std::chrono::seconds(10)));
     }
 
@@ -300,8 +310,8 @@ private slots:
         // starts, keeps its own mask.
         QVERIFY(!sigpipe_bloqueada());
         for (std::size_t i = 0; i < 100; ++i) escritor.escribir(numerada(i));
-        QTRY_COMPARE_WITH_TIMEOUT(escritor.atendidas(), std::size_t(100), 10000);
-        QCOMPARE(escritor.descartadas(), std::size_t(100));
+        // Every write fails, so each line is dropped once the thread takes it.
+        QTRY_COMPARE_WITH_TIMEOUT(escritor.descartadas(), std::size_t(100), 10000);
 
         // The same descriptor number now leads to a pipe that is read.
         Tubo bueno;

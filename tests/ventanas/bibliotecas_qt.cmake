@@ -2,8 +2,19 @@
 # configured for, QT (5 or 6), and no library of another Qt: readelf -d names
 # the Qt Widgets library of that version among the libraries the file needs
 # itself, and ldd, which follows them all, shows no Qt library of another
-# version.
+# version. Each of SIN_VENTANAS (the tests of the units below the windows)
+# loads no Qt Gui or Widgets at all.
 set(fallos 0)
+foreach(programa IN LISTS SIN_VENTANAS)
+  execute_process(COMMAND ldd "${programa}" OUTPUT_VARIABLE bibliotecas RESULT_VARIABLE estado)
+  if(NOT estado EQUAL 0)
+    message(FATAL_ERROR "ldd ${programa} failed (${estado})")
+  endif()
+  if(bibliotecas MATCHES "libQt[0-9]+(Gui|Widgets)")
+    message(SEND_ERROR "${programa} loads Qt Gui or Widgets:\n${bibliotecas}")
+    math(EXPR fallos "${fallos} + 1")
+  endif()
+endforeach()
 foreach(programa IN LISTS PROGRAMAS)
   execute_process(COMMAND readelf -d "${programa}" OUTPUT_VARIABLE dinamica
                   RESULT_VARIABLE estado)

@@ -6,9 +6,9 @@ class QLabel;
 
 namespace kovlix {
 
-// Gives `etiqueta` that menu where the toolkit does not: Qt 5's QLabel shows
-// it by itself, and this does nothing there; Qt 6.4's shows a menu only over
-// a link. The menu belongs to the label.
+// Gives `etiqueta` that menu, which Qt 6.4's QLabel shows only over a link
+// (Qt 5's shows it by itself, and the Qt 5 build has no such function). The
+// menu belongs to the label.
 void dar_menu_de_copia(QLabel *etiqueta);
 
 } // namespace kovlix

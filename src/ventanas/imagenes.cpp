@@ -319,10 +319,6 @@ private:
 
 } // namespace
 
-QImage leer_imagen(const QString &archivo) {
-    return decodificar_una(archivo, leer_archivo(archivo));
-}
-
 QIcon leer_icono(const QString &archivo) {
     QIcon icono;
     // An icon file holds a handful of sizes; a hundred is plenty.

@@ -1,8 +1,5 @@
 #include "menu_de_copia.h"
 
-#include <QLabel>
-
-#if QT_VERSION_MAJOR >= 6
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -10,11 +7,11 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QStyleHints>
-#endif
+
+#include <QLabel>
 
 namespace kovlix {
 
-#if QT_VERSION_MAJOR >= 6
 namespace {
 
 // The label's text control, which holds the selection: its copy() and
@@ -71,8 +68,5 @@ public:
 void dar_menu_de_copia(QLabel *etiqueta) {
     etiqueta->installEventFilter(new MenuDeCopia(etiqueta));
 }
-#else
-void dar_menu_de_copia(QLabel *) {}
-#endif
 
 } // namespace kovlix

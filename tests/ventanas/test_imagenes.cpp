@@ -277,7 +277,6 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.resize(quitar >= 0 ? f.size() - quitar : -quitar));
         f.close();
-        QCOMPARE(kovlix::leer_imagen(archivo).isNull(), !se_ve);
         QCOMPARE(kovlix::ImagenDeArchivo(archivo).leer().isNull(), !se_ve);
         VentanaDePrueba v;
         v.ui.clock.stop();
@@ -568,10 +567,11 @@ private slots:
     void el_limite_deja_pasar_4096() {
         QVERIFY(png_enorme::escribir("ancho.png", 4096, 8));
         QVERIFY(png_enorme::escribir("ancho.gif", 4096, 8)); // a PNG under a GIF name
-        QCOMPARE(kovlix::leer_imagen("ancho.png").size(), QSize(4096, 8));
-        QCOMPARE(kovlix::leer_imagen("ancho.gif").size(), QSize(4096, 8));
+        for (const char *archivo : {"ancho.png", "ancho.gif"})
+            QCOMPARE(kovlix::ImagenDeArchivo(archivo).leer().pixmap(QSize(4096, 8)).size(),
+                     QSize(4096, 8));
         QVERIFY(png_enorme::escribir("alto.png", 8, 4097));
-        QVERIFY(kovlix::leer_imagen("alto.png").isNull());
+        QVERIFY(kovlix::ImagenDeArchivo("alto.png").leer().isNull());
     }
 
     // The window icon keeps every size its file holds.

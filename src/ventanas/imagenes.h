@@ -17,16 +17,12 @@ namespace kovlix {
 constexpr int lado_maximo_de_imagen = 4096;
 constexpr qint64 bytes_maximos_de_imagen = 64 * 1024 * 1024;
 
-// The picture in `archivo` (its first frame), or a null image when the file
-// is missing, is not a regular file (a FIFO, a device, a directory), is
-// larger than bytes_maximos_de_imagen, cannot be decoded whole (a truncated
-// file) or says it is larger than lado_maximo_de_imagen on a side. Never
+// Every picture in `archivo` (all the sizes of an icon file), each used only
+// when the file is a regular file (not a FIFO, a device, a directory) of at
+// most bytes_maximos_de_imagen, decodes whole and is at most
+// lado_maximo_de_imagen on a side; a null icon when none is usable. Never
 // blocks on the file. The format is the one its name gives; only when the
 // content is not of that format is it found from the content.
-QImage leer_imagen(const QString &archivo);
-
-// Every picture in `archivo` (all the sizes of an icon file) under the same
-// rules; a null icon when none is usable.
 QIcon leer_icono(const QString &archivo);
 
 // The scales of the high-density variants of a picture, and the file of
