@@ -222,6 +222,9 @@ private slots:
     // and what did go into the pipe is whole lines in order.
     void una_tuberia_que_nadie_lee() {
         Tubo tubo;
+        // A pipe smaller than what the queue holds: the writer stalls on it
+        // even when it gets no turn until the stop, with the queue full.
+        QVERIFY(::fcntl(tubo.escribir, F_SETPIPE_SZ, 4096) > 0);
         EscritorDeTraza escritor(tubo.escribir);
         const std::size_t total = 30000; // three lines a run
         std::size_t aceptadas = 0;
