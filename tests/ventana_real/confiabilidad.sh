@@ -246,11 +246,14 @@ rm "$temporal/imagenes/banner2resize.gif" "$temporal/imagenes/zavirez.png"
 mkfifo "$temporal/imagenes/banner2resize.gif"
 "$png_enorme" "$temporal/imagenes/zavirez.png" 20000 20000
 comprobar "with a FIFO and a 20000 x 20000 picture the window maps" arrancar ">$temporal/traza.txt"
-# The first banner tick, which reads both banner pictures, has passed once
-# the banner has changed (the FIFO shows as nothing); 5 s from the start.
-primer_banner=$(banner)
-otro_banner() { [ "$(banner)" != "$primer_banner" ]; }
-comprobar "  the banner steps" esperar otro_banner
+# The first banner tick, 5 s from the start, reads both banner pictures; it
+# has passed once the banner, which showed its first picture, shows nothing
+# (the FIFO is not read): its area is of one colour.
+colores_del_banner() { import -window root -crop "$(zona_del_banner)" png:- | convert png:- -format %k info:; }
+con_dibujo() { [ "$(colores_del_banner)" -gt 1 ]; }
+sin_dibujo() { [ "$(colores_del_banner)" = 1 ]; }
+comprobar "  the banner shows its first picture" esperar con_dibujo
+comprobar "  and, after its first step, nothing" esperar sin_dibujo
 comprobar "  it answers after the banner tick" responde
 memoria=$(sed -n 's/^VmHWM:\s*\([0-9]*\) kB/\1/p' "/proc/$pid/status")
 echo "  peak memory: $memoria kB"

@@ -133,12 +133,14 @@ esperar_ventana() {
     Y0=$Y
 }
 
-# What the banner of the main window ($ventana) shows now: a digest of its
-# pixels on the screen (ImageMagick's import).
-banner() {
+# The banner's area on the screen, in the main window ($ventana), as an
+# ImageMagick geometry.
+zona_del_banner() {
     origen "$ventana"
-    import -window root -crop "$((ANCHO - 4))x60+$((X + 2))+$((Y + 342))" rgb:- | md5sum
+    echo "$((ANCHO - 4))x60+$((X + 2))+$((Y + 342))"
 }
+# What the banner shows now: a digest of its pixels on the screen.
+banner() { import -window root -crop "$(zona_del_banner)" rgb:- | md5sum; }
 
 # Scale for high-density runs: window coordinates are multiplied by it.
 escala=1
