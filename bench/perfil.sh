@@ -13,7 +13,7 @@ perfil="$salida/callgrind.$(basename "$programa").out"
 if [ "${KOVLIX_DENTRO_DE_XVFB:-}" != 1 ]; then
     # shellcheck source=tools/preparar.sh
     . "$raiz/tools/preparar.sh"
-    instalar_paquetes valgrind xvfb xdotool
+    instalar_dependencias_del_banco
     KOVLIX_DENTRO_DE_XVFB=1 exec timeout 600 "$raiz/tests/ventana_real/con_xvfb.sh" "$0" "$programa" "$salida"
 fi
 

@@ -21,7 +21,7 @@ fi
 shift
 if [ ${#faltan[@]} -gt 0 ]; then
     if [ "${KOVLIX_SIN_SALTOS:-0}" = 1 ]; then
-        echo "FAILED: missing ${faltan[*]} (tools/preparar.sh lists the packages)" >&2
+        echo "FAILED: missing ${faltan[*]} (debian/control lists the packages)" >&2
         exit 1
     fi
     echo "skipped: missing ${faltan[*]} (./check installs what the suites need)"

@@ -1,7 +1,11 @@
 # Shared set-up of ./run and ./check, sourced by both: installs the Debian
-# packages that are missing (and nothing when all are there), and where there
-# is no apt-get, says which Debian packages are needed and leaves CMake to
-# report what is missing.
+# packages that are missing (and nothing when all are there). The one list
+# of them is the Build-Depends of debian/control, grouped by purpose there;
+# build profiles pick the groups (see instalar_dependencias). Where there is
+# no apt-get, it says so and leaves CMake to report what is missing.
+
+# The root of the sources, whoever sources this.
+kovlix_raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 como_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -14,42 +18,32 @@ como_root() {
     fi
 }
 
-# Prints those of the given Debian packages that are not installed.
-paquetes_que_faltan() {
-    local paquete
-    for paquete in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$paquete" 2>/dev/null | grep -q 'install ok installed'; then
-            echo "$paquete"
-        fi
-    done
-}
-
-instalar_paquetes() {
-    [ $# -gt 0 ] || return 0
-    if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
-        echo "No apt-get here. This needs these Debian packages, or their equivalents:" >&2
-        echo "    $*" >&2
+# instalar_dependencias [PROFILE...]: the build dependencies of
+# debian/control with these build profiles (none: the build and its
+# build-time tests; pkg.kovlix-calculadora.pruebas: every suite of ./check;
+# nocheck,pkg.kovlix-calculadora.banco: the benchmarks), through
+# apt-get build-dep. dpkg-checkbuilddeps (dpkg-dev, part of every build's
+# build-essential) says first whether anything is missing: when it is not
+# there yet, neither is build-essential. On a fresh machine apt knows no
+# packages before apt-get update.
+instalar_dependencias() {
+    local perfiles control="$kovlix_raiz/debian/control"
+    perfiles=$(IFS=,; echo "$*")
+    local con_perfiles=()
+    [ -z "$perfiles" ] || con_perfiles=(-P "$perfiles")
+    if ! command -v apt-get >/dev/null 2>&1; then
+        echo "No apt-get here. This needs the Build-Depends of debian/control${perfiles:+ (build profiles $perfiles)}, or their equivalents." >&2
         return 0
     fi
-    local faltan
-    mapfile -t faltan < <(paquetes_que_faltan "$@")
-    [ ${#faltan[@]} -gt 0 ] || return 0
-    echo "Installing: ${faltan[*]}"
+    if command -v dpkg-checkbuilddeps >/dev/null 2>&1 &&
+        dpkg-checkbuilddeps "${con_perfiles[@]}" "$control" 2>/dev/null; then
+        return 0
+    fi
+    echo "Installing the build dependencies of debian/control${perfiles:+ (build profiles $perfiles)}"
     local apt=(apt-get -o DPkg::Lock::Timeout=600 -q)
     como_root "${apt[@]}" update
-    como_root env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${faltan[@]}"
-}
-
-# The sanitizer and fuzzer runtime of the clang that is installed: clang
-# follows the distribution, and its runtime package carries its version.
-paquete_del_runtime_de_clang() {
-    local version
-    version=$(clang -dumpversion 2>/dev/null | cut -d. -f1)
-    if [ -n "$version" ]; then
-        echo "libclang-rt-$version-dev"
-    else
-        echo "No clang: the sanitized build needs it and libclang-rt-VERSION-dev of its version." >&2
-    fi
+    como_root env DEBIAN_FRONTEND=noninteractive "${apt[@]}" build-dep -y --no-install-recommends \
+        "${con_perfiles[@]}" "$kovlix_raiz"
 }
 
 # The tests run the number layer and the calculation under a decimal-comma
@@ -65,53 +59,15 @@ asegurar_locale() {
     fi
 }
 
-# fonts-liberation2: the font the window's fixed layout is drawn for;
-# zlib1g-dev: the tests, configured with the program, write huge PNG headers
-# with it; the toolkit's platform interface (qtbase5-private-dev) and the
-# Wayland client headers (libwayland-dev): activating the error window on
-# Wayland.
-paquetes_de_compilacion=(g++ cmake make pkg-config qtbase5-dev libgmp-dev fonts-liberation2 zlib1g-dev
-    qtbase5-private-dev libwayland-dev)
-# The tests: the decimal-comma locale; clang for the sanitized build (its
-# runtime follows, see above) and clang-format for the style check; an X
-# server, a window manager and the X tools for the real-window tests, with
-# the accessibility bus and its Python bindings, and a screen reader (orca);
-# xclip reads the clipboard and ImageMagick the window's pixels; the
-# toolkit's Spanish texts and a platform theme that sets its own font
-# (qt5ct); the package checkers (man-db checks the manual page); and the
-# window managers of the desktops.
-paquetes_de_prueba=(locales clang clang-format xvfb xdotool x11-utils x11-xserver-utils openbox xclip imagemagick
-    dbus-daemon at-spi2-core python3 python3-pyatspi orca qttranslations5-l10n qt5ct
-    desktop-file-utils appstream lintian man-db dpkg-dev file
-    # the window managers of the desktops, for the escritorio suites: mutter
-    # (GNOME), kwin (KDE Plasma, with its Breeze frames), openbox above
-    mutter kwin-x11 kwin-style-breeze
-    # and on Wayland: kwin and weston, the toolkit's Wayland platform, Python's
-    # D-Bus bindings for mutter's remote desktop input, and the Wayland client
-    # library, its scanner and kwin's protocols for the input client that kwin
-    # takes (C, built with gcc)
-    kwin-wayland weston qtwayland5 python3-dbus gcc libwayland-dev libwayland-bin
-    plasma-wayland-protocols
-    # the activation protocol's description, to check the program's own
-    # rendering of it
-    wayland-protocols)
-# The build against Qt 6 (the qt6 preset, which ./check runs as well):
-# qt6-base-dev brings Widgets and QtTest with their tools (moc), and
-# libqt6gui6 the xcb and offscreen platforms and the GIF and ICO picture
-# plug-ins; the XKB headers its CMake files look for; the toolkit's Spanish
-# texts, and qt6ct for the theme test.
-paquetes_de_qt6=(qt6-base-dev qt6-base-dev-tools libqt6gui6 libqt6test6 libxkbcommon-dev qt6-translations-l10n qt6ct)
-# Benchmarks (bench/programa.sh): Google Benchmark, and XCB with its DAMAGE
-# extension for the start-up measuring tool; valgrind for the instruction
-# counts (bench/instrucciones.sh, and its hook's callgrind.h).
-paquetes_de_banco=(gcc xvfb libbenchmark-dev libxcb1-dev libxcb-damage0-dev valgrind)
+# The benchmarks' packages: the program's and the banco profile's.
+instalar_dependencias_del_banco() { instalar_dependencias nocheck pkg.kovlix-calculadora.banco; }
 
 # construir_banco SOURCE_DIR BUILD_DIR TARGET...: the benchmarks' packages,
 # and these targets built in Release with the benchmarks on (bench/*.sh).
 construir_banco() {
     local raiz=$1 construccion=$2
     shift 2
-    instalar_paquetes "${paquetes_de_compilacion[@]}" "${paquetes_de_banco[@]}"
+    instalar_dependencias_del_banco
     cmake -S "$raiz" -B "$construccion" -DKOVLIX_BENCH=ON -DBUILD_TESTING=OFF \
         -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$construccion" -j "${KOVLIX_TRABAJOS:-6}" --target "$@" >/dev/null

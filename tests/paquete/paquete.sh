@@ -1,14 +1,21 @@
 #!/usr/bin/env bash
-# Installs the built program into a scratch prefix and builds the .deb, then
-# checks the files, the desktop entry, the AppStream metadata, the manual
-# page, the package's dependencies, and what lintian says of it (no error,
-# no warning, no missing hardening). Both the install, moved elsewhere, and
-# the unpacked package are started from / in a private X server: their
-# windows must show the logo, the banner and the icon. Every command runs
-# under a time limit.
-# Usage: paquete.sh BUILD_DIR
+# Installs the built program into a scratch prefix, and builds the source
+# and binary packages with dpkg-buildpackage from a clean copy of the
+# sources (with the build-time tests), then checks the files, the desktop
+# entry, the AppStream metadata, the manual page, the package's
+# dependencies, the hardening of the build (blhc on its log,
+# hardening-check on the programs), and what lintian says of the packages
+# (no error, no warning, nothing overridden without its reason in
+# debian/). Both the install, moved elsewhere, and the unpacked package are
+# started from / in a private X server: their windows must show the logo,
+# the banner and the icon. Last, the package's own test (debian/tests) runs
+# against the package: through autopkgtest, installed, where this runs as
+# root, else against the package unpacked in a scratch root. Every command
+# runs under a time limit.
+# Usage: paquete.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
 construccion=$1
+fuente=$(cd "$2" && pwd)
 aqui=$(cd "$(dirname "$0")" && pwd)
 con_xvfb="$aqui/../ventana_real/con_xvfb.sh"
 temporal=$(mktemp -d)
@@ -41,15 +48,48 @@ comprimido_sin_nombre() {
     gzip -t "$1" && [ "$(od -An -tx1 -j3 -N5 "$1" | tr -d ' ')" = 0000000000 ] &&
         [ "$(od -An -tx1 -j8 -N1 "$1" | tr -d ' ')" = 02 ]
 }
-# What lintian says of the package, every tag down to the pedantic ones,
-# the overridden ones included (as "O:").
-lintian_dice() { limitado 300 lintian -I --pedantic --show-overrides --tag-display-limit 0 "$1"; }
+# What lintian says of the packages, every tag down to the pedantic ones,
+# the overridden ones included (as "O:"); it fails on an error or a warning.
+lintian_dice() {
+    limitado 300 lintian -I --pedantic --show-overrides --tag-display-limit 0 --fail-on error,warning "$1"
+}
 sin_avisos_de_lintian() { cat "$1" && ! grep -q '^[EW]: ' "$1"; }
-# A hardening feature lintian finds missing, shown or overridden; only the
-# fortified calls may be overridden, since none of the program's calls has a
-# buffer size the compiler knows (paquete/lintian-overrides).
+# A hardening feature lintian finds missing, shown at any level.
 sin_falta_de_endurecimiento() { ! grep -E '^[EWIPX]: .*hardening-no-' "$1"; }
-solo_anulado_lo_fortificado() { ! grep '^O: ' "$1" | grep -v ': hardening-no-fortify-functions '; }
+# What is overridden is what debian/ overrides, each with its reason: the
+# fortified calls lintian cannot see (blhc shows the flag on every
+# compilation), and a Spanish word of the trace.
+solo_lo_anulado_a_sabiendas() {
+    ! grep '^O: ' "$1" | grep -vE ': (hardening-no-fortify-functions|spelling-error-in-binary funcion function|typo-in-manual-page funcion function)( |$)'
+}
+# A package build takes the hardening flags from dpkg-buildflags, and CMake
+# adds none of its own on top: each at most once on every compiler line of
+# the build log.
+banderas_una_vez() {
+    awk '/\/usr\/bin\/(c\+\+|g\+\+|cc|gcc)(-[0-9]+)? / {
+        n = split("-fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wl,-z,relro -Wl,-z,now", b, " ")
+        for (i = 1; i <= n; i++) {
+            c = 0
+            for (j = 1; j <= NF; j++) if ($j == b[i]) c++
+            if (c > 1) { print b[i] " " c " times: " $0; malas++ }
+        }
+        lineas++
+    } END { exit (malas > 0 || lineas == 0) }' "$1"
+}
+# Every program and library of a tree is PIE (a library is position
+# independent anyway), with stack protector and relro resolved at start.
+# The fortified calls are left to blhc: hardening-check, like lintian, can
+# only look for calls that had a buffer size to check; control-flow
+# protection is not among the flags of this dpkg-buildflags.
+endurecidos() {
+    local elf hallados=0
+    while IFS= read -r -d '' elf; do
+        file -b "$elf" | grep -q '^ELF ' || continue
+        hallados=$((hallados + 1))
+        limitado 60 hardening-check --nofortify --nocfprotection "$elf" || return 1
+    done < <(find "$1" -type f -print0)
+    [ "$hallados" -gt 0 ]
+}
 # A hicolor icon: a PNG of the size its folder names.
 icono_de() { file -b "$2" | grep -q "^PNG image data, $1 x $1,"; }
 
@@ -89,9 +129,10 @@ paginas_de_manual_sin_avisos() {
     [ -z "$avisos" ]
 }
 
-# The files every install must hold, under a root ($1) and prefix ($2).
+# The files every install must hold, under a root ($1) and prefix ($2);
+# $4 is "si" where the manual page and the changelog are compressed.
 revisar_arbol() {
-    local raiz=$1 prefijo=$2 quien=$3
+    local raiz=$1 prefijo=$2 quien=$3 comprimidos=$4
     local datos="$raiz$prefijo/share"
     comprobar "$quien: program in bin/" test -x "$raiz$prefijo/bin/kovlix-calculadora"
     for f in zavirez.png banner1resize.gif banner2resize.gif rozedurar.ico \
@@ -115,13 +156,19 @@ revisar_arbol() {
     comprobar "$quien: AppStream metadata validates" limitado 60 appstreamcli validate --no-net "$metainfo"
     comprobar "$quien: it launches the desktop entry" \
         grep -qF "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo"
-    local manual="$datos/man/man1/kovlix-calculadora.1.gz"
-    comprobar "$quien: manual page, compressed with gzip -9n" comprimido_sin_nombre "$manual"
+    # An install takes them as they are; the package compresses them the
+    # way Debian wants (dh_compress).
+    local manual="$datos/man/man1/kovlix-calculadora.1" doc="$datos/doc/kovlix-calculadora"
+    local registro="$doc/changelog"
+    if [ "$comprimidos" = si ]; then
+        manual=$manual.gz
+        registro=$registro.gz
+        comprobar "$quien: manual page, compressed with gzip -9n" comprimido_sin_nombre "$manual"
+        comprobar "$quien: changelog, compressed with gzip -9n" comprimido_sin_nombre "$registro"
+    fi
     comprobar "$quien: manual page formats without warnings" paginas_de_manual_sin_avisos "$manual"
-    local doc="$datos/doc/kovlix-calculadora"
-    comprobar "$quien: changelog, compressed with gzip -9n" comprimido_sin_nombre "$doc/changelog.gz"
     comprobar "$quien: changelog names this version" \
-        sh -c "zcat '$doc/changelog.gz' | head -n 1 | grep -qF 'kovlix-calculadora (1.0.0)'"
+        sh -c "zcat -f '$registro' | head -n 1 | grep -qF 'kovlix-calculadora (1.0.0)'"
     comprobar "$quien: copyright file in the machine-readable format" \
         sh -c "head -n 1 '$doc/copyright' | grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/'"
     comprobar "$quien: copyright names MIT for the program" contiene "$doc/copyright" "License: MIT"
@@ -130,7 +177,9 @@ revisar_arbol() {
 
 prefijo="$temporal/prefijo"
 comprobar "cmake --install" limitado 120 cmake --install "$construccion" --prefix "$prefijo"
-revisar_arbol "" "$prefijo" install
+revisar_arbol "" "$prefijo" install no
+# The plain build is hardened too, by CMake's defaults.
+comprobar "install: hardened" endurecidos "$prefijo"
 
 # The install, moved elsewhere and started from another folder, still finds
 # its pictures beside itself; its windows' class is what the entry says.
@@ -153,9 +202,51 @@ if comprobar "without its pictures: window opens" mirar_ventana sin_imagenes "$m
 fi
 mv "$aparte" "$movido/share/kovlix-calculadora"
 
-comprobar "cpack -G DEB" limitado 300 cpack -G DEB --config "$construccion/CPackConfig.cmake" -B "$temporal/deb"
-deb=$(ls "$temporal"/deb/*.deb 2>/dev/null | head -n 1)
-comprobar "a .deb was written" test -n "$deb"
+# A clean copy of the sources: what git tracks, and the new files it would
+# take, without build trees; where there is no git, the tree without them.
+copia_limpia() {
+    local destino=$1
+    mkdir -p "$destino"
+    if git -C "$fuente" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        git -C "$fuente" ls-files -z --cached --others --exclude-standard |
+            while IFS= read -r -d '' f; do [ -e "$fuente/$f" ] && printf '%s\0' "$f"; done |
+            tar -C "$fuente" --null -T - -cf - | tar -C "$destino" -xf -
+    else
+        tar -C "$fuente" --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - . |
+            tar -C "$destino" -xf -
+    fi
+}
+arbol="$temporal/fuentes/kovlix-calculadora-1.0.0"
+comprobar "a clean copy of the sources" copia_limpia "$arbol"
+# The build-time tests (unit and gui) run, as on a Debian build daemon: the
+# path a nocheck build skips stays tried, for the cost of building the tests
+# once more (the real-window suites are not run again).
+export DEB_BUILD_OPTIONS="parallel=${KOVLIX_TRABAJOS:-$(nproc)}${DEB_BUILD_OPTIONS:+ $DEB_BUILD_OPTIONS}"
+construir_paquetes() { (cd "$arbol" && limitado 600 dpkg-buildpackage -us -uc); }
+if comprobar "dpkg-buildpackage -us -uc builds the source and binary packages" \
+    construir_paquetes; then
+    cp "$temporal/ultima.log" "$temporal/construccion.log"
+fi
+comprobar "build log: every compilation and link hardened (blhc)" \
+    limitado 120 blhc --all --arch="$(dpkg --print-architecture)" "$temporal/construccion.log"
+comprobar "build log: no hardening flag given twice" banderas_una_vez "$temporal/construccion.log"
+# The first of these files that exists.
+primero() { for f in "$@"; do [ -e "$f" ] && echo "$f" && return; done; }
+cambios=$(primero "$temporal"/fuentes/kovlix-calculadora_*.changes)
+dsc=$(primero "$temporal"/fuentes/kovlix-calculadora_*.dsc)
+deb=$(primero "$temporal"/fuentes/kovlix-calculadora_*.deb)
+comprobar "a .changes, a .dsc and a .deb were written" test -n "$cambios" -a -n "$dsc" -a -n "$deb"
+if [ -n "$cambios" ]; then
+    lintian_dice "$cambios" >"$temporal/lintian.log" 2>&1
+    estado_de_lintian=$?
+    comprobar "lintian on the source and binary packages passes" \
+        sh -c "cat '$temporal/lintian.log'; test $estado_de_lintian -eq 0"
+    comprobar "lintian: no errors and no warnings" sin_avisos_de_lintian "$temporal/lintian.log"
+    comprobar "lintian: no hardening missing" sin_falta_de_endurecimiento "$temporal/lintian.log"
+    comprobar "lintian: only what debian/ overrides with its reason" solo_lo_anulado_a_sabiendas \
+        "$temporal/lintian.log"
+fi
+raiz="$temporal/raiz"
 if [ -n "$deb" ]; then
     dpkg-deb -f "$deb" Depends >"$temporal/depends" 2>&1
     comprobar "depends on Qt 5 Widgets" grep -q 'libqt5widgets5' "$temporal/depends"
@@ -168,22 +259,43 @@ if [ -n "$deb" ]; then
     for recomendado in xdg-utils qttranslations5-l10n qtwayland5; do
         comprobar "recommends $recomendado" grep -qw "$recomendado" "$temporal/recommends"
     done
-    raiz="$temporal/raiz"
     comprobar "unpacks into a scratch root" dpkg-deb -x "$deb" "$raiz"
-    revisar_arbol "$raiz" /usr package
+    revisar_arbol "$raiz" /usr package si
     comprobar "package program is stripped" \
         sh -c "file -b '$raiz/usr/bin/kovlix-calculadora' | grep -q ', stripped'"
+    comprobar "package: hardened" endurecidos "$raiz"
     # Unpacked anywhere but /usr, the packaged program finds its pictures.
     if comprobar "package program: window opens, started from /" \
         mirar_ventana paquete "$raiz/usr/bin/kovlix-calculadora"; then
         revisar_ventana paquete "package program"
     fi
-    lintian_dice "$deb" >"$temporal/lintian.log" 2>&1
-    estado_de_lintian=$?
-    comprobar "lintian runs" test "$estado_de_lintian" -eq 0
-    comprobar "lintian: no errors and no warnings" sin_avisos_de_lintian "$temporal/lintian.log"
-    comprobar "lintian: no hardening missing" sin_falta_de_endurecimiento "$temporal/lintian.log"
-    comprobar "lintian: only the fortified calls overridden" solo_anulado_lo_fortificado "$temporal/lintian.log"
+fi
+
+# The package's own test. autopkgtest's runner on this machine (null)
+# installs the package and the test's dependencies, so it needs root; it
+# leaves the machine as it found it (the package is removed again unless it
+# was installed before), and one such run at a time (lock). Without root the
+# same test runs against the package unpacked in the scratch root.
+prueba_instalada() {
+    (
+        flock -w 600 9 || exit 1
+        local estaba=0 estado
+        dpkg-query -W -f='${Status}' kovlix-calculadora 2>/dev/null | grep -q 'install ok installed' && estaba=1
+        limitado 600 autopkgtest --output-dir "$temporal/autopkgtest" "$dsc" "$deb" -- null
+        estado=$?
+        [ "$estaba" = 1 ] || limitado 120 dpkg --purge kovlix-calculadora >/dev/null
+        exit "$estado"
+    ) 9>/tmp/kovlix-calculadora-autopkgtest.lock
+}
+if [ -n "$dsc" ] && [ -n "$deb" ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        comprobar "autopkgtest, the package installed (null runner)" \
+            prueba_instalada
+    else
+        echo "not root: autopkgtest's null runner would install the package; the test runs unpacked"
+        comprobar "debian/tests/ventana against the unpacked package" \
+            limitado 300 env KOVLIX_PROGRAMA="$raiz/usr/bin/kovlix-calculadora" "$arbol/debian/tests/ventana"
+    fi
 fi
 echo "$pasadas passed, $fallidas failed"
 [ "$fallidas" -eq 0 ]

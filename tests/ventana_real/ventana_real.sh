@@ -11,6 +11,10 @@
 # reading a window's place, and clicking and typing into the calculator's
 # fields with real X events.
 set -uo pipefail
+[ $# -ge 1 ] || {
+    echo "ventana_real.sh is sourced with the program to test (and its pictures)" >&2
+    exit 2
+}
 # shellcheck disable=SC2034 # the suites' own
 programa=$(realpath "$1")
 # shellcheck disable=SC2034
