@@ -1,12 +1,70 @@
 #include "carpeta_de_imagenes.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <charconv>
+#include <cstdint>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace kovlix {
 
 namespace {
+
+// The number `texto` holds whole, in `base`.
+template <typename Numero> bool leer_numero(const QByteArray &texto, int base, Numero &numero) {
+    const char *fin = texto.constData() + texto.size();
+    const auto hecho = std::from_chars(texto.constData(), fin, numero, base);
+    return hecho.ec == std::errc() && hecho.ptr == fin && !texto.isEmpty();
+}
+
+// The folder of the file the program's own code was loaded from, found in
+// /proc/self/maps: /proc/self/exe (the toolkit's applicationDirPath) names
+// the dynamic loader when the program was started through it. Empty when
+// the file is no longer there as it was loaded (deleted, or replaced), or
+// there is no /proc: then nothing is known of where the program lies.
+QString carpeta_del_programa() {
+    QFile mapas(QStringLiteral("/proc/self/maps"));
+    if (!mapas.open(QIODevice::ReadOnly)) return {};
+    const auto codigo = reinterpret_cast<std::uintptr_t>(&carpeta_del_programa);
+    for (const QByteArray &linea : mapas.readAll().split('\n')) {
+        // start-end perms offset major:minor inode path (which may hold spaces)
+        int i = 0;
+        auto campo = [&] {
+            while (i < linea.size() && linea[i] == ' ') ++i;
+            const int desde = i;
+            while (i < linea.size() && linea[i] != ' ') ++i;
+            return linea.mid(desde, i - desde);
+        };
+        const QList<QByteArray> zona = campo().split('-');
+        std::uintptr_t inicio = 0, fin = 0;
+        if (zona.size() != 2 || !leer_numero(zona[0], 16, inicio) ||
+            !leer_numero(zona[1], 16, fin) || codigo < inicio || codigo >= fin)
+            continue;
+        campo(); // perms
+        campo(); // offset
+        const QList<QByteArray> dispositivo = campo().split(':');
+        const QByteArray texto_del_nodo = campo();
+        while (i < linea.size() && linea[i] == ' ') ++i;
+        const QByteArray ruta = linea.mid(i);
+        unsigned mayor = 0, menor = 0;
+        unsigned long long nodo = 0;
+        struct stat datos;
+        if (dispositivo.size() != 2 || !leer_numero(dispositivo[0], 16, mayor) ||
+            !leer_numero(dispositivo[1], 16, menor) || !leer_numero(texto_del_nodo, 10, nodo) ||
+            !ruta.startsWith('/') || ::stat(ruta.constData(), &datos) != 0 ||
+            !S_ISREG(datos.st_mode) || datos.st_ino != nodo || major(datos.st_dev) != mayor ||
+            minor(datos.st_dev) != menor)
+            return {};
+        return QFileInfo(QFile::decodeName(ruta)).canonicalPath();
+    }
+    return {};
+}
 
 // Anything by that name, a dangling symbolic link included.
 bool hay_algo(const QString &ruta) {
@@ -20,7 +78,10 @@ QString carpeta_de_imagenes_instalada() {
     if (!QCoreApplication::instance()) return {};
     // The executable's folder with its links resolved, so a link to the
     // program from elsewhere still finds the pictures beside the real one.
-    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+    // Unknown, no folder is guessed from it.
+    const QString programa = carpeta_del_programa();
+    if (programa.isEmpty()) return {};
+    return QDir::cleanPath(programa + QLatin1Char('/') +
                            QStringLiteral(KOVLIX_IMAGENES_DESDE_EL_PROGRAMA));
 }
 

@@ -10,7 +10,8 @@ namespace kovlix {
 
 // The installed pictures' folder, as seen from the folder that holds the
 // running program (the data folder beside its binaries folder); empty
-// before the application object exists.
+// before the application object exists, and when the program's folder
+// cannot be known (its file deleted since it started).
 QString carpeta_de_imagenes_instalada();
 
 // The file to read for the picture `nombre`, a bare file name: `nombre`

@@ -1,5 +1,6 @@
 #include "imagenes.h"
 
+#include "archivo_regular.h"
 #include "carpeta_de_imagenes.h"
 
 #include <QApplication>
@@ -14,53 +15,54 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <tuple>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kovlix {
 
 namespace {
 
-// The bytes of a regular file of at most bytes_maximos_de_imagen, read in one
-// go from one open descriptor (so what was checked is what is read); empty
-// for anything else. O_NONBLOCK keeps open() itself from waiting on a FIFO.
-QByteArray leer_archivo(const QString &archivo) {
-    const QByteArray ruta = QFile::encodeName(archivo);
-    int descriptor = ::open(ruta.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) return {};
+IdentidadDeArchivo identidad_de(const struct stat &datos) {
+    if (!S_ISREG(datos.st_mode)) return {};
+    return {static_cast<quint64>(datos.st_dev), static_cast<quint64>(datos.st_ino),
+            static_cast<qint64>(datos.st_size),
+            static_cast<qint64>(datos.st_mtim.tv_sec) * 1000000000 + datos.st_mtim.tv_nsec};
+}
+
+// The bytes of a regular file of at most bytes_maximos_de_imagen; empty for
+// anything else. `identidad`, when given, gets that of the file opened.
+QByteArray leer_archivo(const QString &archivo, IdentidadDeArchivo *identidad = nullptr) {
     QByteArray bytes;
     struct stat datos;
-    if (::fstat(descriptor, &datos) == 0 && S_ISREG(datos.st_mode) &&
-        datos.st_size <= bytes_maximos_de_imagen) {
-        // One byte more than the size checked tells a file that grew.
-        bytes.resize(static_cast<int>(datos.st_size) + 1);
-        qint64 leidos = 0;
-        while (leidos < bytes.size()) {
-            ssize_t n = ::read(descriptor, bytes.data() + leidos,
-                               static_cast<std::size_t>(bytes.size() - leidos));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            leidos += n;
-        }
-        if (leidos > bytes_maximos_de_imagen)
-            bytes.clear();
-        else
-            bytes.resize(static_cast<int>(leidos));
-    }
-    ::close(descriptor);
+    leer_archivo_regular(QFile::encodeName(archivo).constData(), bytes_maximos_de_imagen, bytes,
+                         &datos);
+    if (identidad) *identidad = identidad_de(datos);
     return bytes;
 }
 
-bool tamano_sensato(QSize tamano) {
-    return tamano.isValid() && tamano.width() <= lado_maximo_de_imagen &&
-           tamano.height() <= lado_maximo_de_imagen;
+// What a file may hold to be used: pictures of at most `lado` a side, at
+// most `imagenes` of them, and at most `pixeles` in all. With `todas`, the
+// file is unusable when it holds more; without, the pictures after those
+// are not looked at (the later frames of a GIF).
+struct Limites {
+    int lado;
+    int imagenes;
+    qint64 pixeles;
+    bool todas;
+};
+
+constexpr Limites limites_de_imagen{lado_maximo_de_imagen, 1,
+                                    qint64(lado_maximo_de_imagen) * lado_maximo_de_imagen, false};
+constexpr Limites limites_de_icono{lado_maximo_de_icono, imagenes_maximas_de_icono,
+                                   pixeles_maximos_de_icono, true};
+
+bool tamano_sensato(QSize tamano, int lado) {
+    return tamano.isValid() && tamano.width() <= lado && tamano.height() <= lado;
 }
 
 // True when the first picture of a GIF is there whole: the header and colour
@@ -115,45 +117,54 @@ bool png_completo(const QByteArray &bytes) {
     return false;
 }
 
+// The format of the picture `archivo` by its name: only those the
+// program's files are in. A picture is never decoded by what its content
+// looks like: a reader that guesses asks every image plug-in installed, and
+// some (SVG) read further files that the content names.
 QByteArray formato_por_nombre(const QString &archivo) {
-    return QFileInfo(archivo).suffix().toLower().toLatin1();
+    const QByteArray sufijo = QFileInfo(archivo).suffix().toLower().toLatin1();
+    for (const char *conocido : {"png", "gif", "ico"})
+        if (sufijo == conocido) return sufijo;
+    return {};
 }
 
-// Decodes the pictures of `bytes`, at most `cuantas`, each only after its
-// header gave a sane size. The format is the one the file name gives, and
-// the reader is told not to look further: a reader that guesses asks every
-// image plug-in first, loading each (JPEG, SVG...) only to say no. When the
-// content is not of that format, it is found from the content, as for a
-// picture opened by name.
-std::vector<QImage> decodificar(const QString &archivo, QByteArray bytes, int cuantas) {
-    std::vector<QImage> imagenes;
-    if (bytes.isEmpty()) return imagenes;
+// Decodes the pictures of `bytes` within `limites`, each only after its
+// header gave a sane size; nothing when the file is not wholly usable. The
+// reader is told the format and not to look further, so that it takes only
+// the toolkit's own reader of that format (PNG), or the one plug-in for it
+// (GIF, ICO), and loads no other.
+std::vector<QImage> decodificar(const QString &archivo, QByteArray bytes, const Limites &limites) {
+    const QByteArray formato = formato_por_nombre(archivo);
+    if (bytes.isEmpty() || formato.isEmpty()) return {};
+    // A file cut short counts as unusable, not as half a picture.
+    if ((formato == "gif" && !gif_completo(bytes)) || (formato == "png" && !png_completo(bytes)))
+        return {};
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    auto lector = std::make_unique<QImageReader>(&buffer, formato_por_nombre(archivo));
-    lector->setAutoDetectImageFormat(false);
-    lector->setDecideFormatFromContent(false);
-    if (!lector->canRead()) {
-        lector.reset();
-        buffer.seek(0);
-        lector = std::make_unique<QImageReader>(&buffer);
-    }
-    // A file cut short counts as unusable, not as half a picture.
-    const QByteArray formato = lector->format();
-    if ((formato == "gif" && !gif_completo(bytes)) || (formato == "png" && !png_completo(bytes)))
-        return imagenes;
-    for (int i = 0; i < cuantas; ++i) {
-        if (i > 0 && !lector->jumpToNextImage()) break;
-        if (!tamano_sensato(lector->size())) break;
-        QImage imagen = lector->read();
-        if (imagen.isNull() || !tamano_sensato(imagen.size())) break;
+    QImageReader lector(&buffer, formato);
+    lector.setAutoDetectImageFormat(false);
+    lector.setDecideFormatFromContent(false);
+    if (!lector.canRead()) return {}; // not of its name's format
+    std::vector<QImage> imagenes;
+    qint64 pixeles = 0;
+    for (int i = 0;; ++i) {
+        if (i > 0 && !lector.jumpToNextImage()) break;
+        if (i == limites.imagenes) {
+            if (limites.todas) return {};
+            break;
+        }
+        if (!tamano_sensato(lector.size(), limites.lado)) return {};
+        QImage imagen = lector.read();
+        if (imagen.isNull() || !tamano_sensato(imagen.size(), limites.lado)) return {};
+        pixeles += qint64(imagen.width()) * imagen.height();
+        if (pixeles > limites.pixeles) return {};
         imagenes.push_back(std::move(imagen));
     }
     return imagenes;
 }
 
 QImage decodificar_una(const QString &archivo, const QByteArray &bytes) {
-    std::vector<QImage> imagenes = decodificar(archivo, bytes, 1);
+    std::vector<QImage> imagenes = decodificar(archivo, bytes, limites_de_imagen);
     return imagenes.empty() ? QImage() : imagenes.front();
 }
 
@@ -165,7 +176,7 @@ QImage decodificar_una(const QString &archivo, const QByteArray &bytes) {
 // a scale above 1, it draws the variant of the nearest scale at or above it
 // (or the largest), at the size and place of the 1x picture, in the
 // screen's pixels; without variants, the 1x picture as a plain icon would.
-// Variants are decoded the first time a scale asks for them.
+// A variant is decoded the first time a scale asks for it, and no other.
 class MotorDeImagen : public QIconEngine {
 public:
     struct Variante {
@@ -280,26 +291,33 @@ private:
         return hecho.isNull() ? pixmap : hecho;
     }
 
+    // The variant of the nearest scale at or above `escala`, else the
+    // largest below it; one that turns out unusable gives way to the next in
+    // that order. Only the variants tried are decoded, so a first draw at
+    // 1.25 or 1.5 decodes the @2x one alone.
     const Variante *elegir(qreal escala) {
-        const Variante *elegida = nullptr;
-        for (Variante &v : variantes_) {
-            if (!v.decodificada) {
-                v.decodificada = true;
-                QImage imagen = decodificar_una(v.archivo, v.bytes);
+        std::vector<Variante *> orden;
+        for (Variante &v : variantes_) orden.push_back(&v);
+        std::sort(orden.begin(), orden.end(), [escala](const Variante *a, const Variante *b) {
+            const bool a_cubre = a->escala >= escala, b_cubre = b->escala >= escala;
+            if (a_cubre != b_cubre) return a_cubre;
+            return a_cubre ? a->escala < b->escala : a->escala > b->escala;
+        });
+        for (Variante *v : orden) {
+            if (!v->decodificada) {
+                v->decodificada = true;
+                QImage imagen = decodificar_una(v->archivo, v->bytes);
                 // A variant of another picture (one left behind when the
                 // picture was replaced) would not have this size.
-                const QSize esperado = tamano_ * v.escala;
-                if (std::abs(imagen.width() - esperado.width()) < v.escala &&
-                    std::abs(imagen.height() - esperado.height()) < v.escala)
-                    v.imagen = std::move(imagen);
-                v.bytes.clear();
+                const QSize esperado = tamano_ * v->escala;
+                if (std::abs(imagen.width() - esperado.width()) < v->escala &&
+                    std::abs(imagen.height() - esperado.height()) < v->escala)
+                    v->imagen = std::move(imagen);
+                v->bytes.clear();
             }
-            if (v.imagen.isNull()) continue;
-            if (!elegida || (elegida->escala < escala && v.escala > elegida->escala) ||
-                (v.escala >= escala && v.escala < elegida->escala))
-                elegida = &v;
+            if (!v->imagen.isNull()) return v;
         }
-        return elegida;
+        return nullptr;
     }
 
     struct Hecho {
@@ -321,10 +339,16 @@ private:
 
 QIcon leer_icono(const QString &archivo) {
     QIcon icono;
-    // An icon file holds a handful of sizes; a hundred is plenty.
-    for (const QImage &imagen : decodificar(archivo, leer_archivo(archivo), 100))
+    for (const QImage &imagen : decodificar(archivo, leer_archivo(archivo), limites_de_icono))
         icono.addPixmap(QPixmap::fromImage(imagen));
     return icono;
+}
+
+IdentidadDeArchivo identidad_de_archivo(const QString &archivo) {
+    // stat() opens nothing, so it never waits on a FIFO.
+    struct stat datos;
+    if (::stat(QFile::encodeName(archivo).constData(), &datos) != 0) return {};
+    return identidad_de(datos);
 }
 
 QString archivo_a_escala(const QString &archivo, int escala) {
@@ -348,10 +372,20 @@ QIcon ImagenDeArchivo::leer() {
     // and nowhere else: a variant found elsewhere would be another picture's.
     // Where the picture is found is decided anew at every read.
     const QString ruta = ruta_de_imagen(archivo_);
-    decltype(bytes_) nuevos;
-    nuevos[0] = leer_archivo(ruta);
+    std::array<QString, std::tuple_size<decltype(bytes_)>::value> rutas;
+    rutas[0] = ruta;
     for (std::size_t i = 0; i < escalas_de_variantes.size(); ++i)
-        nuevos[i + 1] = leer_archivo(archivo_a_escala(ruta, escalas_de_variantes[i]));
+        rutas[i + 1] = archivo_a_escala(ruta, escalas_de_variantes[i]);
+    // Files that are the same files, of the same size and last written at
+    // the same time, as at the last read are not read again: a step costs
+    // a look at each file, however large.
+    decltype(identidades_) identidades;
+    for (std::size_t i = 0; i < rutas.size(); ++i) identidades[i] = identidad_de_archivo(rutas[i]);
+    if (leida_ && identidades == identidades_) return icono_;
+    decltype(bytes_) nuevos;
+    for (std::size_t i = 0; i < rutas.size(); ++i)
+        nuevos[i] = leer_archivo(rutas[i], &identidades[i]);
+    identidades_ = identidades;
     if (leida_ && nuevos == bytes_) return icono_;
     leida_ = true;
     bytes_ = nuevos;

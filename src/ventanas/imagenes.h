@@ -1,7 +1,7 @@
 // Pictures read from files that may be anything the user left in the
-// working directory: only a regular file of sane size whose header gives
-// sane dimensions, and whose picture decodes whole, is used; anything else
-// counts as a missing picture.
+// working directory: only a regular file of sane size, in the format its
+// name gives (PNG, GIF or ICO), whose header gives sane dimensions and whose
+// picture decodes whole, is used; anything else counts as a missing picture.
 #pragma once
 
 #include <QByteArray>
@@ -13,17 +13,45 @@
 
 namespace kovlix {
 
-// Largest width and height decoded, and largest file read.
+// Largest width and height decoded, and largest file read: the banner's
+// variant at 3 times its pixels, 2451 x 450, is some 4.4 MB as an
+// uncompressed PNG.
 constexpr int lado_maximo_de_imagen = 4096;
-constexpr qint64 bytes_maximos_de_imagen = 64 * 1024 * 1024;
+constexpr qint64 bytes_maximos_de_imagen = 8 * 1024 * 1024;
 
-// Every picture in `archivo` (all the sizes of an icon file), each used only
+// The window icon: the sizes a desktop draws it at (16 to 256 px), a few of
+// them. The toolkit hands them all to the window system in one request,
+// which a larger total would overflow.
+constexpr int lado_maximo_de_icono = 256;
+constexpr int imagenes_maximas_de_icono = 16;
+constexpr qint64 pixeles_maximos_de_icono = 2 * 256 * 256;
+
+// Every picture in `archivo` (all the sizes of an icon file), used only
 // when the file is a regular file (not a FIFO, a device, a directory) of at
-// most bytes_maximos_de_imagen, decodes whole and is at most
-// lado_maximo_de_imagen on a side; a null icon when none is usable. Never
-// blocks on the file. The format is the one its name gives; only when the
-// content is not of that format is it found from the content.
+// most bytes_maximos_de_imagen, in the format its name gives (".png", ".gif"
+// or ".ico"; no other is decoded, and the format is never guessed from the
+// content, so nothing but the file is read), that decodes whole; a null
+// icon otherwise, and when the file holds more than
+// imagenes_maximas_de_icono pictures, one larger than lado_maximo_de_icono
+// on a side, or more than pixeles_maximos_de_icono in all. Never blocks on
+// the file.
 QIcon leer_icono(const QString &archivo);
+
+// What tells that a file changed without reading it: which file it is, its
+// size and the time it was last written. All zero for a missing file or
+// anything but a regular file.
+struct IdentidadDeArchivo {
+    quint64 dispositivo = 0;
+    quint64 nodo = 0;
+    qint64 tamano = 0;
+    qint64 modificado_ns = 0;
+    bool operator==(const IdentidadDeArchivo &otra) const {
+        return dispositivo == otra.dispositivo && nodo == otra.nodo && tamano == otra.tamano &&
+               modificado_ns == otra.modificado_ns;
+    }
+    bool operator!=(const IdentidadDeArchivo &otra) const { return !(*this == otra); }
+};
+IdentidadDeArchivo identidad_de_archivo(const QString &archivo);
 
 // The scales of the high-density variants of a picture, and the file of
 // each: "zavirez.png" at 2 is "zavirez@2x.png", beside it.
@@ -35,8 +63,9 @@ QString archivo_a_escala(const QString &archivo, int escala);
 // the application object is created.
 void usar_imagenes_de_alta_densidad();
 
-// A picture shown on a button, read again from its files every time it is
-// set, so that a file replaced on disk shows the next time. Files whose
+// A picture shown on a button, looked at again every time it is set, so
+// that a file replaced on disk shows the next time. Files whose identity
+// (IdentidadDeArchivo) did not change are not read again, and files whose
 // bytes did not change are not decoded again: the same icon comes back (the
 // same cache key), so drawing it again puts nothing new in any cache.
 //
@@ -49,7 +78,8 @@ class ImagenDeArchivo {
 public:
     explicit ImagenDeArchivo(QString archivo);
 
-    // Reads the files now; a null icon when the picture itself is unusable.
+    // Reads the files that changed now; a null icon when the picture itself
+    // is unusable.
     QIcon leer();
 
     const QString &archivo() const { return archivo_; }
@@ -58,6 +88,7 @@ private:
     QString archivo_;
     bool leida_ = false;
     std::array<QByteArray, 1 + escalas_de_variantes.size()> bytes_;
+    std::array<IdentidadDeArchivo, 1 + escalas_de_variantes.size()> identidades_;
     QIcon icono_;
 };
 

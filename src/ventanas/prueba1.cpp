@@ -4,6 +4,7 @@
 #include "carpeta_de_imagenes.h"
 #include "delante.h"
 #include "descriptores.h"
+#include "escala_de_pantalla.h"
 #include "imagenes.h"
 #include "marcas.h"
 #include "marco_de_foco.h"
@@ -15,14 +16,17 @@
 #include "traza.h"
 #include "ventana1.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QWindow>
@@ -88,6 +92,37 @@ QPushButton *boton_de_imagen(QWidget *padre, const char *nombre, QRect geometria
     return boton;
 }
 
+// Sets the window's icon, "rozedurar.ico", once its first frame is drawn
+// and the event loop has nothing left to do: the frame does not show the
+// icon, and reading its seven sizes and handing them to the window system
+// would only make it later. On X11 and Wayland alike the window gets it
+// then, as a window manager takes an icon set at any time.
+class IconoTrasElPrimerCuadro : public QObject {
+public:
+    explicit IconoTrasElPrimerCuadro(QWidget *ventana) : ventana_(ventana) {
+        ventana->installEventFilter(this);
+    }
+    bool eventFilter(QObject *objeto, QEvent *evento) override {
+        if (objeto == ventana_ && evento->type() == QEvent::Paint) {
+            ventana_->removeEventFilter(this);
+            conexion_ = connect(QAbstractEventDispatcher::instance(),
+                                &QAbstractEventDispatcher::aboutToBlock, this, [this] { poner(); });
+        }
+        return false;
+    }
+
+private:
+    void poner() {
+        disconnect(conexion_);
+        if (ventana_)
+            ventana_->setWindowIcon(
+                kovlix::leer_icono(kovlix::ruta_de_imagen(QStringLiteral("rozedurar.ico"))));
+    }
+
+    QPointer<QWidget> ventana_;
+    QMetaObject::Connection conexion_;
+};
+
 // What each field expects, in the order of Ui_trust::campos().
 std::array<QString, 6> motivos(bool tiempo_total) {
     auto tr = [](const char *texto) { return QCoreApplication::translate("trust", texto); };
@@ -117,8 +152,7 @@ Ui_trust::Ui_trust() : traza(escribir_traza) {
 Ui_trust::~Ui_trust() = default;
 
 void Ui_trust::setupUi(QDialog *trust) {
-    trust->setWindowIcon(
-        kovlix::leer_icono(kovlix::ruta_de_imagen(QStringLiteral("rozedurar.ico"))));
+    icono_tras_el_primer_cuadro = std::make_unique<IconoTrasElPrimerCuadro>(trust);
     trust->setObjectName(QStringLiteral("trust"));
     trust->setModal(false);
     trust->setFixedSize(795, 407);
@@ -402,9 +436,12 @@ int iniciar(int &argc, char **argv) {
     // The window never draws with OpenGL: drawn with the raster engine alone,
     // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    // A 96 dpi screen is drawn at 1, whatever its millimetres round to.
+    kovlix::fijar_ppp_sin_redondeo_de_milimetros(argc, argv);
     int estado;
     {
         QApplication aplicacion(argc, argv);
+        kovlix::soltar_ppp_sin_redondeo_de_milimetros();
         elegir_fuente();
         kovlix::traducir_textos_de_qt();
         QDialog trust;

@@ -67,6 +67,9 @@ public:
     std::unique_ptr<QWidget> Error;
     std::unique_ptr<Ui_Error> clase_error;
 
+    // Sets the window's icon once its first frame is drawn (setupUi).
+    std::unique_ptr<QObject> icono_tras_el_primer_cuadro;
+
     // Where trace lines go; standard output, a line at a time, by default.
     using Traza = std::function<void(std::string_view)>;
     Traza traza;

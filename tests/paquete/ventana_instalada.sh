@@ -8,6 +8,8 @@
 #   OUTPUT_DIR/clase        the class of WM_CLASS
 #   OUTPUT_DIR/icono        "si" when _NET_WM_ICON is set, "no" otherwise
 set -uo pipefail
+# shellcheck source=tests/ventana_real/ventana_real.sh
+. "$(dirname "$0")/../ventana_real/ventana_real.sh"
 programa=$1
 carpeta=$2
 salida=$3
@@ -21,22 +23,18 @@ if [ -z "$ventana" ]; then
     cat "$salida/programa.log" >&2
     exit 1
 fi
-# The window is done drawing once two screenshots in a row agree.
-anterior=""
-for _ in $(seq 25); do
-    timeout 20 import -window "$ventana" "$salida/captura.png" || exit 1
-    actual=$(md5sum <"$salida/captura.png")
-    [ "$actual" = "$anterior" ] && break
-    anterior=$actual
-    sleep 0.2
-done
+capturar_quieta "$ventana" "$salida/captura.png" || exit 1
 timeout 10 xprop -id "$ventana" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' \
     >"$salida/clase"
-# Read whole before it is searched: grep -q leaving early would end xprop by
+# The icon is set once the first frame is drawn; it is given 10 s more. Read
+# whole before it is searched: grep -q leaving early would end xprop by
 # SIGPIPE, which pipefail counts as no icon.
-timeout 10 xprop -id "$ventana" _NET_WM_ICON >"$salida/xprop_icono" 2>&1
-if grep -q 'Icon (' "$salida/xprop_icono"; then
-    echo si >"$salida/icono"
-else
-    echo no >"$salida/icono"
-fi
+echo no >"$salida/icono"
+for _ in $(seq 100); do
+    timeout 10 xprop -id "$ventana" _NET_WM_ICON >"$salida/xprop_icono" 2>&1
+    if grep -q 'Icon (' "$salida/xprop_icono"; then
+        echo si >"$salida/icono"
+        break
+    fi
+    sleep 0.1
+done

@@ -5,8 +5,38 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
+#include <cstring>
+
+#include <elf.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// The dynamic loader named in the ELF file `programa`.
+QString cargador_de(const QString &programa) {
+    QFile archivo(programa);
+    if (!archivo.open(QIODevice::ReadOnly)) return {};
+    const QByteArray elf = archivo.readAll();
+    if (elf.size() < int(sizeof(Elf64_Ehdr))) return {};
+    Elf64_Ehdr cabecera;
+    std::memcpy(&cabecera, elf.constData(), sizeof cabecera);
+    for (int i = 0; i < cabecera.e_phnum; ++i) {
+        Elf64_Phdr segmento;
+        const qint64 lugar = qint64(cabecera.e_phoff) + qint64(i) * cabecera.e_phentsize;
+        if (lugar + qint64(sizeof segmento) > elf.size()) return {};
+        std::memcpy(&segmento, elf.constData() + lugar, sizeof segmento);
+        if (segmento.p_type == PT_INTERP)
+            return QString::fromLocal8Bit(
+                elf.mid(int(segmento.p_offset), int(segmento.p_filesz)).constData());
+    }
+    return {};
+}
+} // namespace
 
 class TestCarpetaDeImagenes : public QObject {
     Q_OBJECT
@@ -95,6 +125,44 @@ private slots:
                      .convertToFormat(QImage::Format_ARGB32));
     }
 
+    // The installed folder is found from the program's own file, also when
+    // it was started through the dynamic loader (whose folder is no guide);
+    // when that file was deleted before the program looked, no folder is
+    // guessed. A copy of this test, started each way, says what it found.
+    void la_carpeta_del_programa_data() {
+        QTest::addColumn<QString>("como");
+        QTest::newRow("started as itself") << "directo";
+        QTest::newRow("started through the dynamic loader") << "cargador";
+        QTest::newRow("its file deleted before it started") << "borrado";
+    }
+    void la_carpeta_del_programa() {
+        QFETCH(QString, como);
+        QTemporaryDir lugar;
+        QVERIFY(lugar.isValid());
+        QVERIFY(QDir(lugar.path()).mkpath("bin"));
+        const QString copia = lugar.filePath("bin/programa");
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copia));
+        // Where the installed pictures lie as seen from the binaries folder.
+        const QString desde_bin = QDir(QCoreApplication::applicationDirPath())
+                                      .relativeFilePath(kovlix::carpeta_de_imagenes_instalada());
+        const QString esperada =
+            como == "borrado" ? QString() : QDir::cleanPath(lugar.filePath("bin/") + desde_bin);
+        QProcess proceso;
+        if (como == "directo") {
+            proceso.start(copia, {"--imprimir-carpeta"});
+        } else if (como == "cargador") {
+            const QString cargador = cargador_de(copia);
+            QVERIFY2(QFileInfo(cargador).isExecutable(), qPrintable(cargador));
+            proceso.start(cargador, {copia, "--imprimir-carpeta"});
+        } else {
+            proceso.start(QCoreApplication::applicationFilePath(), {"--borrar-y-ejecutar", copia});
+        }
+        QVERIFY(proceso.waitForFinished(30000));
+        QCOMPARE(proceso.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(proceso.readAllStandardOutput()).trimmed(), esperada);
+        if (como == "borrado") QVERIFY(!QFileInfo::exists(copia));
+    }
+
     // Beside a program built in the tree there is no installed folder, so
     // a picture missing from the working directory stays missing.
     void en_el_arbol_no_hay_carpeta_instalada() {
@@ -106,5 +174,25 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCarpetaDeImagenes)
+// "--imprimir-carpeta": prints the installed pictures' folder as this
+// process finds it. "--borrar-y-ejecutar PROGRAM": deletes PROGRAM, then
+// runs it from a descriptor still open on it, with "--imprimir-carpeta".
+int main(int argc, char **argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--imprimir-carpeta") == 0) {
+        QCoreApplication aplicacion(argc, argv);
+        std::puts(QFile::encodeName(kovlix::carpeta_de_imagenes_instalada()).constData());
+        return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--borrar-y-ejecutar") == 0) {
+        const int programa = ::open(argv[2], O_RDONLY | O_CLOEXEC);
+        if (programa < 0 || ::unlink(argv[2]) != 0) return 2;
+        char imprimir[] = "--imprimir-carpeta";
+        char *argumentos[] = {argv[2], imprimir, nullptr};
+        ::fexecve(programa, argumentos, environ);
+        return 3;
+    }
+    QCoreApplication aplicacion(argc, argv);
+    TestCarpetaDeImagenes prueba;
+    return QTest::qExec(&prueba, argc, argv);
+}
 #include "test_carpeta_de_imagenes.moc"

@@ -4,19 +4,24 @@
 # window manager. The server ends with the command; its exit status is the
 # command's. Every wait here is bounded; the command's own time is bounded by
 # its caller (ctest's TIMEOUT).
-# With --pantalla WxH the screen has that size (1920x1200 by default). Its
-# resolution is 96 dpi, as Xorg reports it by default (Xvfb's own default is
-# 100), so the toolkit's scale factor is 1 unless the X resources ask for
-# more (Xft.dpi). The server does not reset when its last client leaves: a
+# With --pantalla WxH the screen has that size (1366x768 by default, the
+# commonest laptop screen). Its resolution is 96 dpi, as Xorg reports it by
+# default (Xvfb's own default is 100), or N with --ppp N. The server keeps
+# the screen's width in whole millimetres, 361 for 1366 pixels at 96 dpi, so
+# the dots per inch it reports are 96.11: the program must still draw at 1
+# unless the X resources ask for more (Xft.dpi). The server does not reset
+# when its last client leaves: a
 # client that connects just then (a window manager starting while a probe
 # disconnects) would be refused.
 set -euo pipefail
 gestor=0
-pantalla=1920x1200
+pantalla=1366x768
+ppp=96
 while [ $# -gt 0 ]; do
     case $1 in
     --wm) gestor=1; shift ;;
     --pantalla) pantalla=$2; shift 2 ;;
+    --ppp) ppp=$2; shift 2 ;;
     *) break ;;
     esac
 done
@@ -44,7 +49,7 @@ terminar() {
 trap terminar EXIT
 
 mkfifo "$temporal/pantalla"
-Xvfb -displayfd 3 -screen 0 "${pantalla}x24" -dpi 96 -noreset -nolisten tcp 3>"$temporal/pantalla" \
+Xvfb -displayfd 3 -screen 0 "${pantalla}x24" -dpi "$ppp" -noreset -nolisten tcp 3>"$temporal/pantalla" \
     >"$temporal/xvfb.log" 2>&1 &
 xvfb_pid=$!
 if ! read -r -t 20 numero <"$temporal/pantalla"; then

@@ -535,6 +535,11 @@ class Escritorio:
                                      text=True, timeout=ESPERA).stdout
         x = int(re.search(r"Absolute upper-left X:\s*(-?\d+)", informacion).group(1))
         y = int(re.search(r"Absolute upper-left Y:\s*(-?\d+)", informacion).group(1))
+        # weston takes the pointer as its own when it enters the output's
+        # window; one already under it when the window mapped (the X screen's
+        # centre, on a screen not much larger than the output) never enters.
+        subprocess.run(["xdotool", "mousemove", str(x + self.pantalla[0]), str(y + self.pantalla[1])],
+                       check=True, timeout=ESPERA)
         self.entrada = EntradaX11((x, y))
 
     def guion_kwin(self, codigo):

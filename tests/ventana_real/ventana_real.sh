@@ -176,3 +176,16 @@ termina_con() {
     pid=""
     [ "$estado" = "$1" ]
 }
+
+# capturar_quieta WINDOW FILE: a screenshot of the window once it is done
+# drawing, when two in a row agree (about 10 s at most).
+capturar_quieta() {
+    local anterior="" actual
+    for _ in $(seq 50); do
+        timeout 20 import -window "$1" "$2" || return 1
+        actual=$(md5sum <"$2")
+        [ "$actual" = "$anterior" ] && return 0
+        anterior=$actual
+        sleep 0.2
+    done
+}

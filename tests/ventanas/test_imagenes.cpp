@@ -3,12 +3,17 @@
 // scale 1 and (run again with QT_SCALE_FACTOR=2) at scale 2. Runs on the
 // offscreen platform, in a scratch working directory, since the program
 // reads its pictures by bare name.
+#include "gif_liso.h"
 #include "imagenes.h"
 #include "png_enorme.h"
 #include "ventana_de_prueba.h"
 
+#include <QBuffer>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,6 +27,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 // What a button's icon draws at its icon size.
@@ -60,6 +66,70 @@ template <typename Paso> bool se_atasco_en(const QString &fifo, Paso paso) {
     fin.notify_one();
     guardia.join();
     return hizo_falta;
+}
+
+// Shows the window and waits for its icon, which is set once the first
+// frame is drawn and the event loop has nothing left to do.
+bool mostrar_hasta_el_icono(QWidget &ventana) {
+    QSignalSpy icono(&ventana, &QWidget::windowIconChanged);
+    ventana.show();
+    return QTest::qWaitForWindowExposed(&ventana) && (!icono.isEmpty() || icono.wait(10000));
+}
+
+// An icon file of PNG entries of these sizes, each of one colour: ICO
+// entries may hold a PNG, of any size.
+QByteArray ico_de(const QList<int> &lados) {
+    QByteArray cabecera;
+    QByteArray datos;
+    QDataStream directorio(&cabecera, QIODevice::WriteOnly);
+    directorio.setByteOrder(QDataStream::LittleEndian);
+    directorio << quint16(0) << quint16(1) << quint16(lados.size());
+    quint32 lugar = 6 + 16 * lados.size();
+    for (int lado : lados) {
+        QImage imagen(lado, lado, QImage::Format_ARGB32);
+        imagen.fill(QColor(lado % 256, 40, 200));
+        QBuffer png;
+        png.open(QIODevice::WriteOnly);
+        imagen.save(&png, "PNG");
+        directorio << quint8(lado & 0xff) << quint8(lado & 0xff) << quint8(0) << quint8(0)
+                   << quint16(1) << quint16(32) << quint32(png.data().size()) << lugar;
+        lugar += png.data().size();
+        datos += png.data();
+    }
+    return cabecera + datos;
+}
+
+bool escribir_archivo(const QString &nombre, const QByteArray &bytes) {
+    QFile archivo(nombre);
+    return archivo.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           archivo.write(bytes) == bytes.size();
+}
+
+// An SVG picture that draws the picture in the file `otro`; the toolkit's
+// SVG plug-in opens that file to draw it.
+QByteArray svg_que_dibuja(const QString &otro) {
+    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                          "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"190\" "
+                          "height=\"220\"><image x=\"0\" y=\"0\" width=\"190\" "
+                          "height=\"220\" xlink:href=\"%1\"/></svg>")
+        .arg(QFileInfo(otro).absoluteFilePath())
+        .toUtf8();
+}
+
+// The PNG `png` with a text chunk whose checksum is wrong right after its
+// header: the toolkit's PNG reader still decodes the picture whole, and
+// warns about the checksum each time it does.
+QByteArray con_texto_danado(const QByteArray &png) {
+    const QByteArray tipo_y_datos = QByteArray("tEXt") + QByteArray("Comment\0kovlix", 14);
+    QByteArray trozo;
+    QDataStream flujo(&trozo, QIODevice::WriteOnly);
+    flujo << quint32(tipo_y_datos.size() - 4);
+    flujo.writeRawData(tipo_y_datos.constData(), tipo_y_datos.size());
+    const auto suma = ::crc32(0, reinterpret_cast<const Bytef *>(tipo_y_datos.constData()),
+                              static_cast<uInt>(tipo_y_datos.size()));
+    flujo << quint32(suma + 1);
+    const int tras_la_cabecera = 8 + 25; // the signature and IHDR
+    return png.left(tras_la_cabecera) + trozo + png.mid(tras_la_cabecera);
 }
 
 QStringList avisos;
@@ -127,6 +197,7 @@ private slots:
         QCOMPARE(dibujo(v.ui.boton_con_link), archivo("zavirez.png"));
         QCOMPARE(dibujo(v.ui.boton_con_link_2), archivo("banner1resize.gif"));
         QVERIFY(archivo("banner1resize.gif") != archivo("banner2resize.gif"));
+        QVERIFY(mostrar_hasta_el_icono(v.trust));
         QCOMPARE(v.trust.windowIcon().isNull(), false);
     }
 
@@ -169,12 +240,11 @@ private slots:
             v.ui.cambio_banner();
             QVERIFY(v.ui.boton_con_link->icon().isNull());
             QVERIFY(v.ui.boton_con_link_2->icon().isNull());
-            QVERIFY(v.trust.windowIcon().isNull() ||
-                    v.trust.windowIcon().availableSizes().isEmpty());
             QSignalSpy logo(v.ui.boton_con_link, &QPushButton::clicked);
             QSignalSpy banner(v.ui.boton_con_link_2, &QPushButton::clicked);
-            v.trust.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&v.trust));
+            QVERIFY(mostrar_hasta_el_icono(v.trust));
+            QVERIFY(v.trust.windowIcon().isNull() ||
+                    v.trust.windowIcon().availableSizes().isEmpty());
             // Without pictures both still take clicks at their place.
             for (QPoint lugar : {QPoint(115, 140), QPoint(400, 380)}) {
                 QWidget *debajo = v.trust.childAt(lugar);
@@ -233,11 +303,11 @@ private slots:
         // Replaced on disk: the next step that sets it shows the new one.
         const QString reemplazo =
             con_variantes ? kovlix::archivo_a_escala("banner1resize.gif", 2) : "banner1resize.gif";
-        QImage otra = QImage(reemplazo).convertToFormat(QImage::Format_RGB32);
-        otra.invertPixels();
-        QVERIFY(otra.save("otro.gif.png", "PNG"));
+        const QString otro =
+            con_variantes ? kovlix::archivo_a_escala("banner2resize.gif", 2) : "banner2resize.gif";
+        QVERIFY(QFile::copy(otro, "otro.gif"));
         QVERIFY(QFile::remove(reemplazo));
-        QVERIFY(QFile::rename("otro.gif.png", reemplazo)); // a PNG under the GIF's name
+        QVERIFY(QFile::rename("otro.gif", reemplazo));
         v.ui.cambio_banner();
         QCOMPARE(claves(), segundo);
         v.ui.cambio_banner();
@@ -340,6 +410,10 @@ private slots:
         QFETCH(QSize, tamano_de_la_variante);
         QFETCH(bool, usada);
         auto liso = [](QSize t, QColor color, const QString &nombre) {
+            if (nombre.endsWith(".gif")) {
+                QFile gif(nombre);
+                return gif.open(QIODevice::WriteOnly) && gif.write(gif_liso(t, color)) > 0;
+            }
             QImage imagen(t, QImage::Format_RGB32);
             imagen.fill(color);
             return imagen.save(nombre, "PNG");
@@ -381,6 +455,55 @@ private slots:
         else
             QVERIFY2(qAbs(desvio.x()) <= 1 && qAbs(desvio.y()) <= 1,
                      qPrintable(QStringLiteral("%1, %2").arg(desvio.x()).arg(desvio.y())));
+    }
+
+    // The first draw of a picture decodes the one variant it draws, the one
+    // of the nearest scale at or above the screen's (else the largest):
+    // none at 1; at 1.04 (a 100 dpi screen), 1.25, 1.5 and 2 the @2x one
+    // alone; at 2.5 the @3x one alone. Each row marks one of the logo's
+    // variants with a damaged text chunk, which the PNG reader warns about
+    // when it decodes it, and the shipped pictures are drawn as the window
+    // draws them. Run again at each of those scales (QT_SCALE_FACTOR).
+    void solo_se_decodifica_la_variante_dibujada_data() {
+        QTest::addColumn<int>("marcada");
+        QTest::newRow("@2x marked") << 2;
+        QTest::newRow("@3x marked") << 3;
+    }
+    void solo_se_decodifica_la_variante_dibujada() {
+        QFETCH(int, marcada);
+        copiar_imagenes();
+        copiar_variantes();
+        const QString archivo = kovlix::archivo_a_escala("zavirez.png", marcada);
+        QFile original(archivo);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray danado = con_texto_danado(original.readAll());
+        original.close();
+        QVERIFY(escribir_archivo(archivo, danado));
+        // Marked, it is still a usable variant of the logo.
+        QCOMPARE(QImage(archivo).size(), QSize(190, 220) * marcada);
+
+        const qreal escala = qApp->devicePixelRatio();
+        const int dibujada = escala <= 1 ? 0 : escala <= 2 ? 2 : 3;
+        avisos.clear();
+        QtMessageHandler anterior = qInstallMessageHandler(recoger_avisos);
+        {
+            VentanaDePrueba v;
+            v.ui.clock.stop();
+            v.trust.show();
+            const bool expuesta = QTest::qWaitForWindowExposed(&v.trust);
+            const QImage ventana = v.trust.grab().toImage();
+            qInstallMessageHandler(anterior);
+            QVERIFY(expuesta);
+            QCOMPARE(ventana.size(), (QSizeF(795, 407) * escala).toSize());
+        }
+        const QStringList decodificada = avisos.filter(QStringLiteral("CRC"));
+        QVERIFY2(decodificada.isEmpty() == (marcada != dibujada),
+                 qPrintable(QStringLiteral("at %1, @%2x drawn, @%3x marked: %4")
+                                .arg(escala)
+                                .arg(dibujada)
+                                .arg(marcada)
+                                .arg(decodificada.isEmpty() ? QStringLiteral("not decoded")
+                                                            : decodificada.join('\n'))));
     }
 
     // At scale 2 the logo carries detail that its 1x pixels doubled cannot:
@@ -504,16 +627,20 @@ private slots:
         }
     }
 
-    // A file named like a picture that is no sane picture: it shows as a
-    // missing one, at start-up and at every banner tick, without waiting on
-    // it and without decoding it.
+    // A file named like a picture that is no sane picture, or not in its
+    // name's format: it shows as a missing one, at start-up and at every
+    // banner tick, without waiting on it, without decoding it, and without
+    // reading any other file it names (an SVG that draws another picture or
+    // a FIFO, under a picture's name, with the SVG plug-in installed).
     void lo_que_no_es_imagen_cuenta_como_ausente_data() {
         QTest::addColumn<QString>("archivo");
         QTest::addColumn<QString>("tipo");
         const char *nombres[] = {"zavirez.png", "banner2resize.gif", "rozedurar.ico"};
         for (const char *nombre : nombres) {
-            for (const char *tipo : {"fifo", "directorio", "dispositivo", "png-20000x20000",
-                                     "png-4097-de-ancho", "png-4097-de-alto"})
+            for (const char *tipo :
+                 {"fifo", "directorio", "dispositivo", "png-20000x20000", "png-4097-de-ancho",
+                  "png-4097-de-alto", "otro-formato", "jpeg", "svg-que-lee-un-fifo",
+                  "svg-que-dibuja-otro-archivo", "png-de-40-MiB"})
                 QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(nombre, tipo)))
                     << QString(nombre) << QString(tipo);
         }
@@ -535,18 +662,58 @@ private slots:
             QVERIFY(png_enorme::escribir(ruta.constData(), 20000, 20000));
         else if (tipo == "png-4097-de-ancho")
             QVERIFY(png_enorme::escribir(ruta.constData(), 4097, 16));
-        else
+        else if (tipo == "png-4097-de-alto")
             QVERIFY(png_enorme::escribir(ruta.constData(), 16, 4097));
-
+        else if (tipo == "otro-formato") // a sane picture, in another of the three formats
+            QVERIFY(
+                QFile::copy(QStringLiteral(KOVLIX_IMAGENES "/") +
+                                (archivo == "zavirez.png" ? "banner1resize.gif" : "zavirez.png"),
+                            archivo));
+        else if (tipo == "jpeg")
+            QVERIFY(QImage(KOVLIX_IMAGENES "/zavirez.png").save(archivo, "JPEG"));
+        else if (tipo == "png-de-40-MiB") { // a sane PNG, padded: far more than a picture needs
+            QFile png(KOVLIX_IMAGENES "/zavirez.png");
+            QVERIFY(png.open(QIODevice::ReadOnly));
+            QByteArray bytes = png.readAll();
+            bytes.append(QByteArray(40 * 1024 * 1024 - bytes.size(), '\0'));
+            QVERIFY(escribir_archivo(archivo, bytes));
+        }
         std::unique_ptr<VentanaDePrueba> v;
-        const bool atasco = se_atasco_en(archivo, [&] {
+        QString fifo = archivo;
+        if (tipo.startsWith("svg")) {
+            // The SVG plug-in the desktop may have installed must not be
+            // the one that reads it.
+            if (!QImageReader::supportedImageFormats().contains("svg")) {
+                if (qEnvironmentVariableIsSet("KOVLIX_SIN_SALTOS"))
+                    QFAIL("the SVG image plug-in is not installed");
+                QSKIP("the SVG image plug-in is not installed");
+            }
+            if (tipo == "svg-que-lee-un-fifo") {
+                fifo = "lazo.fifo";
+                QCOMPARE(::mkfifo("lazo.fifo", 0600), 0);
+            } else {
+                QImage rojo(190, 220, QImage::Format_RGB32);
+                rojo.fill(Qt::red);
+                QVERIFY(rojo.save("otro.png", "PNG"));
+            }
+            QVERIFY(escribir_archivo(archivo, svg_que_dibuja(tipo == "svg-que-lee-un-fifo"
+                                                                 ? QStringLiteral("lazo.fifo")
+                                                                 : QStringLiteral("otro.png"))));
+            QVERIFY2(tipo == "svg-que-lee-un-fifo" || QImage(archivo, "svg").width() == 190,
+                     "the SVG plug-in would draw the file");
+        }
+        bool imagen_nula = false;
+        const bool atasco = se_atasco_en(fifo, [&] {
+            imagen_nula = kovlix::ImagenDeArchivo(archivo).leer().isNull();
             v = std::make_unique<VentanaDePrueba>();
             v->ui.clock.stop();
             v->ui.cambio_banner(); // the second picture shows
             v->ui.cambio_banner();
             v->ui.cambio_banner();
+            if (archivo == "rozedurar.ico") QVERIFY(mostrar_hasta_el_icono(v->trust));
         });
         QVERIFY2(!atasco, "reading the pictures waited on the FIFO");
+        QVERIFY(imagen_nula);
         QVERIFY(!v->ui.a);
         if (archivo == "zavirez.png") {
             QVERIFY(v->ui.boton_con_link->icon().isNull());
@@ -562,26 +729,125 @@ private slots:
         }
     }
 
-    // The size limit is on each side, inclusive, and a picture whose name
-    // does not say its format is still read by its content.
+    // The size limit is on each side, inclusive.
     void el_limite_deja_pasar_4096() {
         QVERIFY(png_enorme::escribir("ancho.png", 4096, 8));
-        QVERIFY(png_enorme::escribir("ancho.gif", 4096, 8)); // a PNG under a GIF name
-        for (const char *archivo : {"ancho.png", "ancho.gif"})
-            QCOMPARE(kovlix::ImagenDeArchivo(archivo).leer().pixmap(QSize(4096, 8)).size(),
-                     QSize(4096, 8));
+        QCOMPARE(kovlix::ImagenDeArchivo("ancho.png").leer().pixmap(QSize(4096, 8)).size(),
+                 QSize(4096, 8));
         QVERIFY(png_enorme::escribir("alto.png", 8, 4097));
         QVERIFY(kovlix::ImagenDeArchivo("alto.png").leer().isNull());
     }
 
-    // The window icon keeps every size its file holds.
-    void el_icono_trae_todos_sus_tamanos() {
+    // The window icon keeps every size its file holds. It is not read for
+    // the first frame, which it does not change, but once that is drawn.
+    void el_icono_trae_todos_sus_tamanos_tras_el_primer_cuadro() {
         copiar_imagenes();
         const QList<QSize> todos = QIcon("rozedurar.ico").availableSizes();
         QVERIFY(!todos.isEmpty());
         QCOMPARE(kovlix::leer_icono("rozedurar.ico").availableSizes(), todos);
         VentanaDePrueba v;
+        QVERIFY(v.trust.windowIcon().availableSizes().isEmpty());
+        struct PrimerCuadro : QObject {
+            int pintados = 0;
+            bool con_icono = false;
+            bool eventFilter(QObject *objeto, QEvent *evento) override {
+                if (evento->type() == QEvent::Paint && pintados++ == 0)
+                    con_icono = !static_cast<QWidget *>(objeto)->windowIcon().isNull();
+                return false;
+            }
+        } primer_cuadro;
+        v.trust.installEventFilter(&primer_cuadro);
+        QVERIFY(mostrar_hasta_el_icono(v.trust));
+        QVERIFY(primer_cuadro.pintados > 0);
+        QVERIFY(!primer_cuadro.con_icono);
         QCOMPARE(v.trust.windowIcon().availableSizes(), todos);
+    }
+
+    // The window icon holds what a desktop draws it at, and no more: the
+    // toolkit sends all its sizes to the window system in one request, and
+    // an X server refuses one that large with an error that ends the
+    // program. A file beyond that counts as missing.
+    void el_icono_de_la_ventana_es_acotado_data() {
+        QTest::addColumn<QList<int>>("lados");
+        QTest::addColumn<bool>("se_usa");
+        QTest::newRow("the desktop's sizes, 16 to 256 px")
+            << QList<int>{16, 24, 32, 48, 64, 128, 256} << true;
+        QTest::newRow("one picture of 2048 px") << QList<int>{2048} << false;
+        QTest::newRow("one picture of 257 px") << QList<int>{48, 257} << false;
+        QList<int> cien;
+        for (int i = 0; i < 100; ++i) cien << 157 + i % 100;
+        QTest::newRow("a hundred pictures of 157 to 256 px") << cien << false;
+        QTest::newRow("17 pictures of 16 px") << QVector<int>(17, 16).toList() << false;
+        QTest::newRow("three of 256 px, more than a desktop draws")
+            << QList<int>{256, 256, 256} << false;
+    }
+    void el_icono_de_la_ventana_es_acotado() {
+        QFETCH(QList<int>, lados);
+        QFETCH(bool, se_usa);
+        QVERIFY(escribir_archivo("rozedurar.ico", ico_de(lados)));
+        // The file is one the toolkit itself reads whole.
+        QCOMPARE(QImageReader("rozedurar.ico").imageCount(), lados.size());
+        const QIcon icono = kovlix::leer_icono("rozedurar.ico");
+        VentanaDePrueba v;
+        QVERIFY(mostrar_hasta_el_icono(v.trust));
+        if (!se_usa) {
+            QVERIFY(icono.isNull());
+            QVERIFY(v.trust.windowIcon().isNull());
+            return;
+        }
+        QList<QSize> tamanos;
+        for (int lado : lados) tamanos << QSize(lado, lado);
+        QCOMPARE(icono.availableSizes(), tamanos);
+        QCOMPARE(v.trust.windowIcon().availableSizes(), tamanos);
+    }
+
+    // A banner step looks at its files without reading them again while
+    // they are the same files, of the same size, last written at the same
+    // time: bytes changed in place with the time put back do not show; once
+    // the time says the file was written, they do. A file replaced shows at
+    // once.
+    void un_archivo_sin_cambios_no_se_lee_de_nuevo() {
+        copiar_imagenes();
+        VentanaDePrueba v;
+        v.ui.clock.stop();
+        QPushButton *banner = v.ui.boton_con_link_2;
+        v.ui.cambio_banner();
+        v.ui.cambio_banner(); // the first banner again
+        const QImage primero = archivo("banner1resize.gif");
+        QCOMPARE(dibujo(banner), primero);
+
+        // The same file and size, other bytes: a small red GIF, padded.
+        const QByteArray rojo = gif_liso(QSize(40, 20), Qt::red);
+        QFile gif("banner1resize.gif");
+        QVERIFY(gif.size() > rojo.size());
+        QByteArray bytes = rojo + QByteArray(int(gif.size() - rojo.size()), '\0');
+        struct stat antes;
+        QCOMPARE(::stat("banner1resize.gif", &antes), 0);
+        QVERIFY(gif.open(QIODevice::ReadWrite));
+        QCOMPARE(gif.write(bytes), qint64(bytes.size()));
+        gif.close();
+        const timespec tiempos[2] = {antes.st_atim, antes.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, "banner1resize.gif", tiempos, 0), 0);
+        QVERIFY(archivo("banner1resize.gif") != primero);
+        for (int paso = 0; paso < 4; ++paso) v.ui.cambio_banner();
+        QCOMPARE(dibujo(banner), primero);
+
+        // Written a second later, as far as the file system says.
+        const timespec despues[2] = {antes.st_atim, {antes.st_mtim.tv_sec + 1, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, "banner1resize.gif", despues, 0), 0);
+        v.ui.cambio_banner();
+        v.ui.cambio_banner();
+        QCOMPARE(dibujo(banner), archivo("banner1resize.gif"));
+
+        // Replaced by another file, its time put back too.
+        QVERIFY(QFile::copy("banner2resize.gif", "nuevo.gif"));
+        const timespec de_antes[2] = {antes.st_atim, antes.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, "nuevo.gif", de_antes, 0), 0);
+        QVERIFY(QFile::remove("banner1resize.gif"));
+        QVERIFY(QFile::rename("nuevo.gif", "banner1resize.gif"));
+        v.ui.cambio_banner();
+        v.ui.cambio_banner();
+        QCOMPARE(dibujo(banner), archivo("banner2resize.gif"));
     }
 
     void los_botones_de_imagen_siguen_activos_durante_el_bloqueo() {

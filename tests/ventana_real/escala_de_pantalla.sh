@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# The scale the real program draws at on X servers whose screen's width in
+# whole millimetres does not give its dots per inch exactly: a 96 dpi server
+# keeps 1366 pixels as 361 mm (96.11 dpi) and 1280 as 339 mm (95.91), a
+# 192 dpi one 2732 as 361 mm. Each window is compared, pixel for pixel, with
+# the same program's window on a screen whose millimetres are exact (1920
+# pixels in 508 mm, 3840 at 192 dpi), started the same way; at 96 dpi it is
+# 795 x 407 and the logo and the banner show their own files' pixels (at
+# 192 dpi Qt 5 draws both at 2, Qt 6, without Xft.dpi, at 1). Real
+# fractional scales stay fractional (Xft.dpi 120, QT_SCALE_FACTOR=1.5). And
+# the web browser the program starts is not told the dots per inch the
+# toolkit was given.
+# Runs its own X servers (con_xvfb.sh), one after another, without a window
+# manager. Needs Xvfb, xdotool, xwininfo, xrdb and ImageMagick.
+# Usage: escala_de_pantalla.sh PROGRAM IMAGES_DIR
+set -uo pipefail
+aqui=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/ventana_real/ventana_real.sh
+. "$aqui/ventana_real.sh"
+
+# Inside a server: --captura OUTPUT PROGRAM FOLDER XFT_DPI (- for none)
+# writes OUTPUT (the window once it stops changing), OUTPUT.tamano (its
+# size) and OUTPUT.entorno (what the browser launcher was told).
+if [ "${1:-}" = --captura ]; then
+    salida=$2 programa=$3 carpeta=$4 xft=$5
+    if [ "$xft" != - ]; then printf 'Xft.dpi: %s\n' "$xft" | xrdb -nocpp -merge || exit 1; fi
+    mkdir -p "$salida.bin"
+    cat >"$salida.bin/xdg-open" <<FALSO
+#!/bin/sh
+echo "QT_FONT_DPI=\${QT_FONT_DPI-unset}" >>"$salida.entorno"
+FALSO
+    chmod +x "$salida.bin/xdg-open"
+    (cd "$carpeta" && PATH="$salida.bin:$PATH" exec "$programa") >"$salida.log" 2>&1 &
+    pid=$!
+    trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
+    ventana=$(buscar_ventana '^KOVLIX Calculadora$') || exit 1
+    capturar_quieta "$ventana" "$salida" || exit 1
+    origen "$ventana"
+    echo "${ANCHO}x$ALTO" >"$salida.tamano"
+    # A click on the middle of the logo opens the web page.
+    xdotool mousemove $((X + ANCHO * 115 / 795)) $((Y + ALTO * 140 / 407)) click 1
+    esperar test -s "$salida.entorno"
+    exit 0
+fi
+
+programa=$(realpath "$1")
+imagenes=$(realpath "$2")
+temporal=$(mktemp -d)
+trap 'rm -rf "$temporal"' EXIT
+# The pictures with their variants; the second banner is the first, so that
+# a rotation during a capture changes nothing.
+carpeta="$temporal/imagenes"
+mkdir "$carpeta"
+cp "$imagenes"/*.png "$imagenes"/*.gif "$imagenes"/*.ico "$carpeta/"
+for v in "" @2x @3x; do cp "$imagenes/banner1resize$v.gif" "$carpeta/banner2resize$v.gif"; done
+
+# capturar NAME SCREEN DPI XFT_DPI [VAR=VALUE...]: the window in a server of
+# its own, as $temporal/NAME.png.
+capturar() {
+    local nombre=$1 pantalla=$2 ppp=$3 xft=$4
+    shift 4
+    env "$@" "$aqui/con_xvfb.sh" --pantalla "$pantalla" --ppp "$ppp" "$0" --captura \
+        "$temporal/$nombre.png" "$programa" "$carpeta" "$xft"
+}
+tamano() { cat "$temporal/$1.png.tamano" 2>/dev/null; }
+distintos() { compare -metric AE "$@" null: 2>&1; }
+al_fallar() {
+    echo "    $caso: $(tamano "$caso") against $(tamano "$referencia")"
+    [ -f "$temporal/$caso.png" ] && [ -f "$temporal/$referencia.png" ] &&
+        echo "    $(distintos "$temporal/$caso.png" "$temporal/$referencia.png") pixels differ"
+}
+igual_que() {
+    [ "$(tamano "$1")" = "$(tamano "$2")" ] &&
+        [ "$(distintos "$temporal/$1.png" "$temporal/$2.png")" = 0 ]
+}
+# The window's logo and banner against the files' own pixels, drawn over the
+# window's background: the logo's 190 x 220 picture centred on its 191 x 221
+# button at 20,30, the banner's 800 x 70 one at -2,340, clipped by the
+# window. Edge pixels of the logo are blended with its alpha, so a unit of
+# rounding is allowed there.
+con_sus_pixeles() {
+    local captura="$temporal/$1.png" fondo
+    fondo=$(convert "$captura" -format '%[pixel:p{5,5}]' info:)
+    convert "$imagenes/zavirez.png" -background "$fondo" -flatten "$temporal/logo.png"
+    convert "$captura" -crop 190x220+21+31 +repage "$temporal/logo_visto.png"
+    convert "$imagenes/banner1resize.gif[0]" -background "$fondo" -flatten \
+        -crop 795x67+2+0 +repage "$temporal/banner.png"
+    convert "$captura" -crop 795x67+0+340 +repage "$temporal/banner_visto.png"
+    [ "$(distintos -fuzz 1% "$temporal/logo_visto.png" "$temporal/logo.png")" = 0 ] &&
+        [ "$(distintos "$temporal/banner_visto.png" "$temporal/banner.png")" = 0 ]
+}
+sin_ppp_heredados() { [ "$(cat "$temporal/$1.png.entorno" 2>/dev/null)" = QT_FONT_DPI=unset ]; }
+
+# name, screen, dots per inch, Xft.dpi, environment; the reference of each
+# is the row named in referencia_de.
+casos=(
+    "exacta_96 1920x1200 96 -"
+    "1366_a_96 1366x768 96 -"
+    "1280_a_96 1280x800 96 -"
+    "exacta_192 3840x2400 192 -"
+    "2732_a_192 2732x1536 192 -"
+    "exacta_xft_120 1920x1200 96 120"
+    "1366_xft_120 1366x768 96 120"
+    "exacta_1_5 1920x1200 96 - QT_SCALE_FACTOR=1.5"
+    "1366_1_5 1366x768 96 - QT_SCALE_FACTOR=1.5"
+)
+declare -A referencia_de=([1366_a_96]=exacta_96 [1280_a_96]=exacta_96 [2732_a_192]=exacta_192
+    [1366_xft_120]=exacta_xft_120 [1366_1_5]=exacta_1_5)
+for fila in "${casos[@]}"; do
+    # shellcheck disable=SC2086
+    capturar $fila || echo "    ${fila%% *}: no window captured"
+done
+
+caso=exacta_96 referencia=exacta_96
+comprobar "exact 96 dpi: 795 x 407" test "$(tamano exacta_96)" = 795x407
+comprobar "exact 96 dpi: the logo and the banner show their files' pixels" con_sus_pixeles exacta_96
+for caso in 1366_a_96 1280_a_96 2732_a_192 1366_xft_120 1366_1_5; do
+    referencia=${referencia_de[$caso]}
+    comprobar "$caso: the same window as $referencia" igual_que "$caso" "$referencia"
+done
+for caso in 1366_a_96 1280_a_96; do
+    referencia=exacta_96
+    comprobar "$caso: 795 x 407" test "$(tamano "$caso")" = 795x407
+    comprobar "$caso: the logo and the banner show their files' pixels" con_sus_pixeles "$caso"
+done
+caso=1366_xft_120 referencia=exacta_96
+comprobar "Xft.dpi 120: drawn at 1.25, not at 1" test "$(tamano 1366_xft_120)" != 795x407
+caso=1366_1_5 referencia=exacta_96
+comprobar "QT_SCALE_FACTOR=1.5: drawn at 1.5, not at 1" test "$(tamano 1366_1_5)" != 795x407
+for caso in 1366_a_96 2732_a_192; do
+    comprobar "$caso: the web browser is not told the toolkit's dots per inch" \
+        sin_ppp_heredados "$caso"
+done
+
+echo "$pasadas passed, $fallidas failed"
+[ "$fallidas" = 0 ]
