@@ -6,7 +6,8 @@
 # Usage: conexion_perdida.sh PROGRAM [RUNS]
 vueltas=${2:-30}
 # shellcheck source=tests/ventana_real/ventana_real.sh
-. "$(dirname "$0")/ventana_real.sh" "$1"
+. "$(dirname "$0")/ventana_real.sh"
+empezar_suite "$1"
 xvfb=""
 limpiar() { [ -z "$xvfb" ] || kill -KILL "$xvfb" 2>/dev/null; }
 unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION

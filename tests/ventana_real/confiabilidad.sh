@@ -6,7 +6,8 @@
 # FIFOs or far too large. Driven from outside with xdotool.
 # Usage: confiabilidad.sh PROGRAM IMAGES_DIR PNG_ENORME
 # shellcheck source=tests/ventana_real/ventana_real.sh
-. "$(dirname "$0")/ventana_real.sh" "$1" "$2"
+. "$(dirname "$0")/ventana_real.sh"
+empezar_suite "$1" "$2"
 png_enorme=$(realpath "$3")
 lector=""
 limpiar() { [ -z "$lector" ] || { kill -CONT "$lector" 2>/dev/null && kill "$lector" 2>/dev/null; }; }

@@ -8,7 +8,8 @@
 # there, and one of an invalid run, with its marked field and the error
 # window, to FILE-error.png.
 # shellcheck source=tests/ventana_real/ventana_real.sh
-. "$(dirname "$0")/ventana_real.sh" "$1" "$2"
+. "$(dirname "$0")/ventana_real.sh"
+empezar_suite "$1" "$2"
 
 # A stand-in browser launcher that records the address it is given.
 navegador_falso "$temporal"
@@ -70,14 +71,6 @@ en_captura() {
         sleep 0.05
     done
 }
-# The last picture equals the one before: the window is done drawing.
-quieta() {
-    local antes
-    antes=$(md5sum <"$temporal/ventana.png")
-    capturar && [ "$(md5sum <"$temporal/ventana.png")" = "$antes" ]
-}
-# captura_en FILE: the main window, once done drawing, into FILE.
-captura_en() { en_captura quieta && cp "$temporal/ventana.png" "$1"; }
 # "r,g,b" of a pixel of the last picture, in window coordinates.
 color() {
     local x=$(($1 * escala)) y=$(($2 * escala)) c
@@ -171,7 +164,7 @@ comprobar "typed values and Calcular give a valid run, and Return pressed nothin
 comprobar "and no error window opened" test -z "$(xdotool search --onlyvisible --name '^Error$')"
 marcar
 if [ -n "${KOVLIX_CAPTURA:-}" ]; then
-    comprobar "screenshot written" captura_en "$KOVLIX_CAPTURA"
+    comprobar "screenshot written" capturar_quieta "$ventana" "$KOVLIX_CAPTURA"
 fi
 capturar
 comprobar "with the focus elsewhere the logo's transparent corner is the window" mismo_color 21 31 5 5
@@ -248,7 +241,7 @@ comprobar "the right ones alike" mismo_color 765 40 765 70
 if [ -n "${KOVLIX_CAPTURA:-}" ]; then
     # Both windows side by side, with their frames, in one picture.
     timeout 10 xdotool windowmove --sync "$error" $((X0 + 815)) $((Y0 + 100))
-    en_captura quieta
+    capturar_quieta "$ventana" "$temporal/ventana.png"
     origen "$error"
     ancho=$((X + 317 + 10 - X0 + 10))
     comprobar "screenshot of the invalid run written" timeout 20 import -window root \

@@ -25,7 +25,8 @@ if [ "${1:-}" = --ppp ]; then
 fi
 gestor=$1
 # shellcheck source=tests/ventana_real/ventana_real.sh
-. "$(dirname "$0")/ventana_real.sh" "$2" "$3"
+. "$(dirname "$0")/ventana_real.sh"
+empezar_suite "$2" "$3"
 gestor_pid=""
 limpiar() { parar "$gestor_pid"; }
 

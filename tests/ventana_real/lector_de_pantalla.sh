@@ -7,7 +7,8 @@
 # Needs Debian's orca, for Debian's Python (hence /usr/bin/python3).
 # Usage: lector_de_pantalla.sh PROGRAM IMAGES_DIR
 # shellcheck source=tests/ventana_real/ventana_real.sh
-. "$(dirname "$0")/ventana_real.sh" "$1" "$2"
+. "$(dirname "$0")/ventana_real.sh"
+empezar_suite "$1" "$2"
 orca_pid=""
 limpiar() { parar "$orca_pid"; }
 

@@ -5,7 +5,8 @@
 # ever loaded. Takes about 17 s: the rotation period is the program's own.
 # Usage: memoria.sh PROGRAM IMAGES_DIR
 # shellcheck source=tests/ventana_real/ventana_real.sh
-. "$(dirname "$0")/ventana_real.sh" "$1" "$2"
+. "$(dirname "$0")/ventana_real.sh"
+empezar_suite "$1" "$2"
 cp "$imagenes"/zavirez*.png "$imagenes"/banner1resize*.gif "$imagenes"/banner2resize*.gif \
     "$imagenes"/rozedurar.ico "$temporal/"
 

@@ -1,33 +1,29 @@
 # Helpers of the real-window suites (e2e.sh, confiabilidad.sh,
-# escritorios.sh, lector_de_pantalla.sh...), and their common start. Each
-# suite sources this first, with its program and, but for one, its picture
-# folder:
-#   . "$(dirname "$0")/ventana_real.sh" PROGRAM [IMAGES_DIR]
-# which sets strict mode, programa and imagenes (absolute), and a scratch
-# folder $temporal. At exit the program started last ($pid) is stopped,
-# then what the suite's own limpiar stops, if it defines one, and the
-# folder is removed. A suite ends with resumen, the counts and its status.
-# Also here: waiting, stopping a process, a stand-in browser launcher,
-# reading a window's place, and clicking and typing into the calculator's
-# fields with real X events.
-set -uo pipefail
-[ $# -ge 1 ] || {
-    echo "ventana_real.sh is sourced with the program to test (and its pictures)" >&2
-    exit 2
+# escritorios.sh, lector_de_pantalla.sh...), sourced by each, and their
+# common start, empezar_suite. Also here: waiting, stopping a process, a
+# stand-in browser launcher, reading a window's place and taking its
+# picture, and clicking and typing into the calculator's fields with real X
+# events.
+
+# empezar_suite PROGRAM [IMAGES_DIR]: strict mode, programa and imagenes
+# (absolute), and a scratch folder $temporal. At exit the program started
+# last ($pid) is stopped, then what the suite's own limpiar stops, if it
+# defines one, and the folder is removed. A suite that starts so ends with
+# resumen, the counts and its status.
+empezar_suite() {
+    set -uo pipefail
+    programa=$(realpath "$1")
+    imagenes=""
+    [ $# -lt 2 ] || imagenes=$(realpath "$2")
+    temporal=$(mktemp -d)
+    pid=""
+    trap al_salir EXIT
 }
-# shellcheck disable=SC2034 # the suites' own
-programa=$(realpath "$1")
-# shellcheck disable=SC2034
-imagenes=""
-[ $# -lt 2 ] || imagenes=$(realpath "$2")
-temporal=$(mktemp -d)
-pid=""
 al_salir() {
     parar "$pid"
     if declare -F limpiar >/dev/null; then limpiar; fi
     rm -rf "$temporal"
 }
-trap al_salir EXIT
 
 # comprobar NAME COMMAND...: one check, counted in pasadas and fallidas.
 # A suite may define al_fallar to say more about a failed check.
