@@ -28,6 +28,7 @@ template <typename Numero> bool leer_numero(const QByteArray &texto, int base, N
 // the dynamic loader when the program was started through it. Empty when
 // the file is no longer there as it was loaded (deleted, or replaced), or
 // there is no /proc: then nothing is known of where the program lies.
+// /proc/self/maps runs to hundreds of lines.
 QString carpeta_del_programa() {
     QFile mapas(QStringLiteral("/proc/self/maps"));
     if (!mapas.open(QIODevice::ReadOnly)) return {};
@@ -77,9 +78,10 @@ bool hay_algo(const QString &ruta) {
 QString carpeta_de_imagenes_instalada() {
     if (!QCoreApplication::instance()) return {};
     // The executable's folder with its links resolved, so a link to the
-    // program from elsewhere still finds the pictures beside the real one.
-    // Unknown, no folder is guessed from it.
-    const QString programa = carpeta_del_programa();
+    // program from elsewhere still finds the pictures beside the real one;
+    // found once, since where the program was loaded from does not change.
+    // Unknown, no folder is guessed.
+    static const QString programa = carpeta_del_programa();
     if (programa.isEmpty()) return {};
     return QDir::cleanPath(programa + QLatin1Char('/') +
                            QStringLiteral(KOVLIX_IMAGENES_DESDE_EL_PROGRAMA));

@@ -27,8 +27,14 @@ void escribir_aviso(QtMsgType tipo, const QMessageLogContext &contexto, const QS
     const QByteArray texto = qFormatLogMessage(tipo, contexto, mensaje).toLocal8Bit();
     avisos_del_programa().escribir(
         std::string_view(texto.constData(), static_cast<std::size_t>(texto.size())));
-    // The toolkit ends the program after a fatal message: let it out first.
-    if (tipo == QtFatalMsg) avisos_del_programa().detener(std::chrono::seconds(1));
+    // The toolkit ends the process right after a fatal message (abort()),
+    // and some of its paths with _exit() right after a warning (Qt 5's
+    // Wayland plug-in when the compositor goes away): no exit hook drains
+    // the writers then. So the message, and the trace queued before it, are
+    // let out now, each wait bounded; a normal run has no warnings, so this
+    // costs nothing there.
+    if (tipo == QtWarningMsg || tipo == QtCriticalMsg || tipo == QtFatalMsg)
+        vaciar_escritores_del_programa(std::chrono::milliseconds(250));
 }
 
 } // namespace

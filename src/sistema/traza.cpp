@@ -121,6 +121,13 @@ struct EscritorDeTraza::Estado {
     bool sin_hilo = false;
     // A stop gave up on the thread, blocked on a stalled reader.
     bool abandonado = false;
+    // The thread is writing, without the lock.
+    bool ocupado = false;
+    // The last vaciar() ran out; `escritas` was then at `escritas_al_agotarse`.
+    bool sin_salida = false;
+    std::size_t escritas = 0;
+    std::size_t escritas_al_agotarse = 0;
+    std::condition_variable al_dia; // the thread has written all it was given
     std::thread hilo;
 
     // The state of the descriptor's stream, touched only by whoever writes:
@@ -175,19 +182,26 @@ struct EscritorDeTraza::Estado {
                 sin_avisar += std::exchange(descartadas_sin_aviso, 0);
                 const bool ultima = parar;
                 if (sin_avisar > 0) {
+                    ocupado = true;
                     lock.unlock();
                     avisar(-1);
                     lock.lock();
+                    ocupado = false;
                 }
+                if (cola.empty() && descartadas_sin_aviso == 0) al_dia.notify_all();
                 if (ultima && cola.empty()) break;
                 continue;
             }
             LineaEnCola entrada = std::move(cola.front());
             cola.pop_front();
             bytes_en_cola -= entrada.texto.size();
+            ocupado = true;
             lock.unlock();
-            escribir_linea(entrada.texto, entrada.descartadas_antes, -1);
+            const bool escrita = escribir_linea(entrada.texto, entrada.descartadas_antes, -1);
             lock.lock();
+            ocupado = false;
+            if (escrita) ++escritas;
+            if (cola.empty() && descartadas_sin_aviso == 0) al_dia.notify_all();
         }
         terminado = true;
         termino.notify_all();
@@ -273,6 +287,30 @@ bool EscritorDeTraza::detener(std::chrono::milliseconds espera) {
     return fin;
 }
 
+bool EscritorDeTraza::vaciar(std::chrono::milliseconds espera) {
+    std::unique_lock<std::mutex> lock(estado->cerrojo);
+    Estado &e = *estado;
+    // Without a thread every line was written when it was given.
+    if (!e.hilo.joinable()) return !e.abandonado;
+    auto al_dia = [&e] { return e.cola.empty() && !e.ocupado && e.descartadas_sin_aviso == 0; };
+    // A reader that took nothing since the last wait ran out gets no new one.
+    if (e.sin_salida && e.escritas == e.escritas_al_agotarse) espera = {};
+    if (e.al_dia.wait_for(lock, espera, al_dia)) {
+        e.sin_salida = false;
+        return true;
+    }
+    // What is still queued would vanish with the process: it is dropped and
+    // reported instead, as soon as the reader takes a line again.
+    for (const LineaEnCola &linea : e.cola) e.descartadas_sin_aviso += linea.descartadas_antes + 1;
+    e.descartadas += e.cola.size();
+    e.cola.clear();
+    e.bytes_en_cola = 0;
+    e.hay_trabajo.notify_one();
+    e.sin_salida = !e.al_dia.wait_for(lock, espera, al_dia);
+    e.escritas_al_agotarse = e.escritas;
+    return false;
+}
+
 std::size_t EscritorDeTraza::descartadas() const { return estado->descartadas; }
 
 std::string aviso_de_descarte(std::size_t cuantas) {
@@ -334,6 +372,12 @@ EscritorDeTraza &avisos_del_programa() {
 }
 
 void dirigir_traza_a(int descriptor) { descriptor_de_la_traza.store(descriptor); }
+
+void vaciar_escritores_del_programa(std::chrono::milliseconds espera) {
+    for (std::atomic<EscritorDeTraza *> *escritor : {&escritor_de_avisos, &escritor_de_traza})
+        if (EscritorDeTraza *hecho = escritor->load(std::memory_order_acquire))
+            hecho->vaciar(espera);
+}
 
 void detener_escritores_del_programa(std::chrono::milliseconds espera) {
     {

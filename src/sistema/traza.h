@@ -62,6 +62,15 @@ public:
     // Safe to call from several threads at once, and again.
     bool detener(std::chrono::milliseconds espera);
 
+    // Lets the thread write what is queued and goes on with it running:
+    // waits at most `espera` for every line queued so far to be written;
+    // past that, the lines still queued are dropped, and it waits as long
+    // again for the report of the drop. True when all was written. Once a
+    // wait has run out, later calls do not wait until a line gets through
+    // again. For a message that may be the last before the process ends with
+    // _exit(), where no exit hook runs. Safe to call from any thread.
+    bool vaciar(std::chrono::milliseconds espera);
+
     // Lines dropped so far, because the queue was full or a write failed.
     std::size_t descartadas() const;
 
@@ -83,6 +92,9 @@ EscritorDeTraza &avisos_del_programa();
 // Where the program's trace goes from its first line on; call it before
 // that line.
 void dirigir_traza_a(int descriptor);
+// Empties those of the two that were started (see EscritorDeTraza::vaciar),
+// the warnings first, each waiting at most `espera` twice over.
+void vaciar_escritores_del_programa(std::chrono::milliseconds espera);
 // Stops those of the two that were started (see EscritorDeTraza::detener),
 // each waiting at most `espera`. From then on they write their lines at
 // once, without a thread, and one that starts later has no thread either.

@@ -22,6 +22,12 @@ namespace {
 // When the main window is activated by a click, its activation comes just
 // before the press, so the activation waits a moment for a press that would
 // take it over; the release then activates it.
+//
+// The two go as a dialog and its parent do: where the window manager lets
+// the other window be minimized on its own (kwin does), the main window is
+// minimized with it, rather than left locked with nothing on screen to say
+// why; and the main window back from minimized brings the other one back in
+// front of it.
 class Delante : public QObject {
 public:
     Delante(QWidget *principal, QWidget *ventana)
@@ -31,9 +37,14 @@ public:
         QObject::connect(&activar_luego, &QTimer::timeout, this, [this] { traer(true); });
         principal->installEventFilter(this);
         if (QWindow *nativa = principal->windowHandle()) nativa->installEventFilter(this);
+        ventana->installEventFilter(this);
     }
 
     bool eventFilter(QObject *objeto, QEvent *evento) override {
+        if (objeto == ventana) {
+            if (evento->type() == QEvent::WindowStateChange) seguir_a_la_ventana();
+            return false;
+        }
         switch (evento->type()) {
         case QEvent::WindowActivate:
             traer(false);
@@ -46,7 +57,7 @@ public:
         case QEvent::MouseButtonRelease: traer(true); break;
         case QEvent::WindowStateChange:
             // The main window back from minimized brings the other one back.
-            if (objeto == principal && !principal->isMinimized()) traer(true);
+            if (objeto == principal && !principal->isMinimized()) traer(true, true);
             break;
         default: break;
         }
@@ -63,16 +74,34 @@ private:
     // compositor's activation brings it back and gives it the keyboard.
     ActivacionWayland activacion;
 
-    void traer(bool activar) {
+    // The other window minimized takes the main window along; restored on
+    // its own (from a task bar), it brings the main window back.
+    void seguir_a_la_ventana() {
+        QPointer<QWidget> destino = ventana;
+        QTimer::singleShot(0, ventana, [this, destino] {
+            if (!destino || !destino->isVisible() || !principal) return;
+            if (destino->isMinimized() && !principal->isMinimized())
+                principal->showMinimized();
+            else if (!destino->isMinimized() && principal->isMinimized())
+                principal->setWindowState(principal->windowState() & ~Qt::WindowMinimized);
+        });
+    }
+
+    // `restaurar`: the main window is back from minimized, and the other
+    // one comes back with it.
+    void traer(bool activar, bool restaurar = false) {
         if (!ventana->isVisible()) return;
         QPointer<QWidget> destino = ventana;
         // After the event at hand has been delivered in full.
-        QTimer::singleShot(0, ventana, [this, destino, activar] {
+        QTimer::singleShot(0, ventana, [this, destino, activar, restaurar] {
             if (!destino || !destino->isVisible()) return;
-            // Minimized on its own (or by a "show desktop"), it would leave
-            // the main window locked with nothing on screen to say why.
-            if (destino->isMinimized())
+            if (destino->isMinimized()) {
+                // Minimized on its own, and the main window activated after
+                // it: raising or activating it would undo what the user just
+                // asked (its own state change takes the main window along).
+                if (!restaurar) return;
                 destino->setWindowState(destino->windowState() & ~Qt::WindowMinimized);
+            }
             destino->raise();
             if (activar && QGuiApplication::mouseButtons() == Qt::NoButton) {
                 destino->activateWindow();

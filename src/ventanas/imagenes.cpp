@@ -187,16 +187,24 @@ public:
         QImage imagen; // null when unusable
     };
 
-    MotorDeImagen(QPixmap pixmap, std::vector<Variante> variantes)
-        : pixmap_(std::move(pixmap)), tamano_(pixmap_.size()), variantes_(std::move(variantes)) {
+    MotorDeImagen(QPixmap pixmap, std::vector<Variante> variantes, qreal ampliacion)
+        : pixmap_(std::move(pixmap)), tamano_(pixmap_.size()), variantes_(std::move(variantes)),
+          ampliacion_(ampliacion) {
         base_.addPixmap(pixmap_, QIcon::Normal, QIcon::Off);
     }
 
     void paint(QPainter *pintor, const QRect &rect, QIcon::Mode modo,
                QIcon::State estado) override {
-        base_.paint(pintor, rect, Qt::AlignCenter, modo, estado);
+        if (ampliacion_ == 1) {
+            base_.paint(pintor, rect, Qt::AlignCenter, modo, estado);
+            return;
+        }
+        const QPixmap hecho = a_escala(rect.size(), modo, estado, 1);
+        pintor->drawPixmap(rect.x() + (rect.width() - hecho.width()) / 2,
+                           rect.y() + (rect.height() - hecho.height()) / 2, hecho);
     }
     QPixmap pixmap(const QSize &tamano, QIcon::Mode modo, QIcon::State estado) override {
+        if (ampliacion_ != 1) return a_escala(tamano, modo, estado, 1);
         // A picture that fits is drawn as it is (in the active mode, as the
         // style makes it, which is mostly the same pixmap).
         if ((modo == QIcon::Normal || modo == QIcon::Active) && estado == QIcon::Off &&
@@ -205,7 +213,8 @@ public:
         return base_.pixmap(tamano, modo, estado);
     }
     QSize actualSize(const QSize &tamano, QIcon::Mode modo, QIcon::State estado) override {
-        return base_.actualSize(tamano, modo, estado);
+        if (ampliacion_ == 1) return base_.actualSize(tamano, modo, estado);
+        return donde_va(tamano).toSize();
     }
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     QList<QSize> availableSizes(QIcon::Mode modo, QIcon::State estado) override {
@@ -237,34 +246,44 @@ public:
     }
 
 private:
+    // The size the 1x picture takes within an icon of `limite`: its own
+    // (times the layout's factor), not enlarged further, scaled down to fit
+    // the icon size if it is larger.
+    QSizeF donde_va(const QSizeF &limite) const {
+        QSizeF logico = QSizeF(tamano_) * ampliacion_;
+        if (logico.width() > limite.width() || logico.height() > limite.height())
+            logico.scale(limite, Qt::KeepAspectRatio);
+        return logico;
+    }
+
     // `tamano` is the icon size times `escala`, in the screen's pixels.
     QPixmap a_escala(const QSize &tamano, QIcon::Mode modo, QIcon::State estado, qreal escala) {
-        const Variante *variante = escala > 1 ? elegir(escala) : nullptr;
-        if (!variante) return base_.pixmap(tamano, modo, estado);
+        // The picture's pixels per pixel of the 1x picture.
+        const qreal total = escala * ampliacion_;
+        const Variante *variante = total > 1 ? elegir(total) : nullptr;
+        if (!variante && ampliacion_ == 1) return base_.pixmap(tamano, modo, estado);
         for (const Hecho &hecho : hechos_)
             if (hecho.tamano == tamano && hecho.escala == escala && hecho.modo == modo &&
                 hecho.estado == estado)
                 return hecho.pixmap;
 
-        // Where the 1x picture goes: not enlarged, scaled down to fit the
-        // icon size if it is larger.
-        QSizeF logico = tamano_;
-        const QSizeF limite = QSizeF(tamano) / escala;
-        if (logico.width() > limite.width() || logico.height() > limite.height())
-            logico.scale(limite, Qt::KeepAspectRatio);
+        const QSizeF logico = donde_va(QSizeF(tamano) / escala);
         QSize pixeles = (logico * escala).toSize().boundedTo(tamano);
-        QImage imagen = variante->imagen;
+        QImage imagen = variante ? variante->imagen : pixmap_.toImage();
+        // Scaled in full colour: Qt 6.4 crashes smoothing some palette
+        // pictures (the shipped 2x logo down to 1.5, for one).
         if (imagen.size() != pixeles)
-            imagen = imagen.scaled(pixeles, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            imagen = imagen.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                         .scaled(pixeles, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         // The toolkit takes a picture as drawn at the screen's scale only
         // when it fills the asked size in width or in height; the picture
         // is centred on a transparent band that does, and so is still
-        // centred on its button.
+        // centred on its button. An unscaled screen needs no band.
         QSize lienzo(tamano.width(), pixeles.height());
         if (pixeles.width() * (tamano.height() - pixeles.height()) <
             pixeles.height() * (tamano.width() - pixeles.width()))
             lienzo = QSize(pixeles.width(), tamano.height());
-        if (lienzo != pixeles) {
+        if (lienzo != pixeles && escala != 1) {
             QImage relleno(lienzo, QImage::Format_ARGB32_Premultiplied);
             relleno.fill(Qt::transparent);
             QPainter pintor(&relleno);
@@ -332,6 +351,7 @@ private:
     QIcon base_; // a plain icon of pixmap_
     QSize tamano_;
     std::vector<Variante> variantes_;
+    qreal ampliacion_;
     std::vector<Hecho> hechos_;
 };
 
@@ -381,14 +401,16 @@ QIcon ImagenDeArchivo::leer() {
     // a look at each file, however large.
     decltype(identidades_) identidades;
     for (std::size_t i = 0; i < rutas.size(); ++i) identidades[i] = identidad_de_archivo(rutas[i]);
-    if (leida_ && identidades == identidades_) return icono_;
+    const bool misma_ampliacion = ampliacion_leida_ == ampliacion_;
+    if (leida_ && identidades == identidades_ && misma_ampliacion) return icono_;
     decltype(bytes_) nuevos;
     for (std::size_t i = 0; i < rutas.size(); ++i)
         nuevos[i] = leer_archivo(rutas[i], &identidades[i]);
     identidades_ = identidades;
-    if (leida_ && nuevos == bytes_) return icono_;
+    if (leida_ && nuevos == bytes_ && misma_ampliacion) return icono_;
     leida_ = true;
     bytes_ = nuevos;
+    ampliacion_leida_ = ampliacion_;
 
     icono_ = QIcon();
     const QImage imagen = decodificar_una(ruta, bytes_[0]);
@@ -399,7 +421,8 @@ QIcon ImagenDeArchivo::leer() {
             variantes.push_back({escalas_de_variantes[i],
                                  archivo_a_escala(ruta, escalas_de_variantes[i]), bytes_[i + 1],
                                  false, QImage()});
-    icono_ = QIcon(new MotorDeImagen(QPixmap::fromImage(imagen), std::move(variantes)));
+    icono_ =
+        QIcon(new MotorDeImagen(QPixmap::fromImage(imagen), std::move(variantes), ampliacion_));
     return icono_;
 }
 

@@ -82,11 +82,19 @@ public:
     // is unusable.
     QIcon leer();
 
+    // The picture is drawn `factor` times its size (and its variants used
+    // for that scale too) in a layout that grows by that factor with the
+    // desktop's font DPI while the screen itself is not scaled. 1 by default;
+    // it takes effect at the next leer().
+    void ampliar(qreal factor) { ampliacion_ = factor; }
+
     const QString &archivo() const { return archivo_; }
 
 private:
     QString archivo_;
     bool leida_ = false;
+    qreal ampliacion_ = 1;
+    qreal ampliacion_leida_ = 1;
     std::array<QByteArray, 1 + escalas_de_variantes.size()> bytes_;
     std::array<IdentidadDeArchivo, 1 + escalas_de_variantes.size()> identidades_;
     QIcon icono_;

@@ -26,6 +26,10 @@ void marcar(QLineEdit *campo, const QString &motivo) {
     QPalette paleta = campo->palette();
     for (QPalette::ColorGroup grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         paleta.setColor(grupo, QPalette::Base, tenido(paleta.color(grupo, QPalette::Base)));
+    // A locked window's fields are disabled, and some styles (Adwaita) draw
+    // a disabled field's background in the window colour, not the field's.
+    paleta.setColor(QPalette::Disabled, QPalette::Window,
+                    tenido(paleta.color(QPalette::Disabled, QPalette::Window)));
     campo->setPalette(paleta);
     if (campo->actions().isEmpty())
         campo->addAction(campo->style()->standardIcon(QStyle::SP_MessageBoxWarning),

@@ -1,5 +1,6 @@
 #include "prueba1.h"
 
+#include "archivo_de_escritorio.h"
 #include "calculo.h"
 #include "carpeta_de_imagenes.h"
 #include "delante.h"
@@ -61,11 +62,12 @@ QFont fuente_11() {
     return fuente;
 }
 
+// A widget at its place of the 96 dpi layout, scaled as the window's fonts.
 template <typename Widget>
 Widget *crear(QWidget *padre, const char *nombre, int x, int y, int ancho, int alto) {
     auto *widget = new Widget(padre);
     widget->setObjectName(QLatin1String(nombre));
-    widget->setGeometry(QRect(x, y, ancho, alto));
+    widget->setGeometry(EscalaDelDiseno(padre)(QRect(x, y, ancho, alto)));
     return widget;
 }
 
@@ -87,8 +89,10 @@ QPushButton *boton_de_imagen(QWidget *padre, const char *nombre, QRect geometria
     // Without a bevel, nothing would show the keyboard focus.
     kovlix::poner_marco_de_foco(boton);
     boton->setText(QString());
+    const EscalaDelDiseno escala(padre);
+    imagen.ampliar(escala.factor());
     boton->setIcon(imagen.leer());
-    boton->setIconSize(tamano);
+    boton->setIconSize(escala(tamano));
     return boton;
 }
 
@@ -155,7 +159,7 @@ void Ui_trust::setupUi(QDialog *trust) {
     icono_tras_el_primer_cuadro = std::make_unique<IconoTrasElPrimerCuadro>(trust);
     trust->setObjectName(QStringLiteral("trust"));
     trust->setModal(false);
-    trust->setFixedSize(795, 407);
+    trust->setFixedSize(EscalaDelDiseno(trust)(QSize(795, 407)));
     // A desktop theme may set the application's font once the window is up;
     // the window keeps the family its layout was drawn for.
     trust->setFont(familia_del_diseno());
@@ -340,6 +344,7 @@ void Ui_trust::mostrar_error() {
     clase_error->guardar_clase(clase_actual);
     QWidget *principal = btn_calcular->window();
     Error->winId();
+    kovlix::nombrar_archivo_de_escritorio(Error.get());
     if (QWindow *nativa = Error->windowHandle())
         nativa->setTransientParent(principal->windowHandle());
     Error->show();
@@ -384,6 +389,21 @@ void Ui_trust::link_banner() { QDesktopServices::openUrl(QUrl(QLatin1String(dire
 std::array<QLineEdit *, 6> Ui_trust::campos() const {
     return {txtbox_costokw, txtbox_costo_insumo, txtbox_horas,
             txtbox_minutos, txtbox_peso,         txtbox_cantidad_piezas};
+}
+
+// Up to 100 dpi (an X server's own default, and Qt 5's offscreen screen,
+// where the window tests check it) the texts still fit the 96 dpi layout.
+EscalaDelDiseno::EscalaDelDiseno(const QWidget *ventana)
+    : factor_(ventana->logicalDpiY() <= 100 ? qreal(1) : ventana->logicalDpiY() / qreal(96)) {}
+
+QRect EscalaDelDiseno::operator()(const QRect &r) const {
+    auto a_escala = [this](int v) { return qRound(v * factor_); };
+    const int x = a_escala(r.x()), y = a_escala(r.y());
+    return QRect(x, y, a_escala(r.x() + r.width()) - x, a_escala(r.y() + r.height()) - y);
+}
+
+QSize EscalaDelDiseno::operator()(const QSize &tamano) const {
+    return (*this)(QRect(QPoint(), tamano)).size();
 }
 
 QFont familia_del_diseno() {
@@ -447,6 +467,7 @@ int iniciar(int &argc, char **argv) {
         QDialog trust;
         Ui_trust ui;
         montar_ventana_principal(trust, ui);
+        kovlix::nombrar_archivo_de_escritorio(&trust);
         trust.show();
         estado = aplicacion.exec();
     }

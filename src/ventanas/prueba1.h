@@ -3,6 +3,8 @@
 
 #include "imagenes.h"
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 
@@ -115,6 +117,26 @@ void escribir_traza(std::string_view linea);
 // `ui` and makes `ui` the holder the error window calls back. The program
 // and the window tests build their main window through it.
 void montar_ventana_principal(QDialog &trust, Ui_trust &ui);
+
+// The layout's pixels are those of a 96 dpi screen. Where the desktop sets
+// a larger font DPI and the toolkit does not scale the window for it
+// (Plasma's "Force font DPI" runs Qt 5 with QT_AUTO_SCREEN_SCALE_FACTOR=0;
+// QT_ENABLE_HIGHDPI_SCALING=0 does the same to Qt 6), the point sizes grow
+// with the DPI while the pixels do not, and the texts would be cut. So the
+// geometry grows as the fonts do, by the window's logical DPI over 96, and
+// never shrinks. Where the toolkit scales, its logical DPI is 96 and the
+// factor 1. Up to 100 dpi the layout stays as it is.
+class EscalaDelDiseno {
+public:
+    explicit EscalaDelDiseno(const QWidget *ventana);
+    qreal factor() const { return factor_; }
+    // Each edge scaled and rounded, so that edges shared at 96 dpi stay shared.
+    QRect operator()(const QRect &rectangulo) const;
+    QSize operator()(const QSize &tamano) const;
+
+private:
+    qreal factor_;
+};
 
 // A font that sets only the family the fixed layout was drawn for
 // (Liberation Sans, or a metric-compatible fallback): set on a window, its

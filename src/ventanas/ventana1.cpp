@@ -35,7 +35,9 @@ Ui_Error::Ui_Error(QWidget *ventana_actual) : ventana_actual(ventana_actual) {}
 
 void Ui_Error::setupUi(QWidget *Error) {
     Error->setObjectName(QStringLiteral("Error"));
-    Error->setFixedSize(317, 112);
+    // Grown with the font DPI as the main window is.
+    const EscalaDelDiseno escala(Error);
+    Error->setFixedSize(escala(QSize(317, 112)));
     // The main window alone decides when the program ends.
     Error->setAttribute(Qt::WA_QuitOnClose, false);
     // Its family stays the layout's under a desktop theme's font, as in the
@@ -46,12 +48,12 @@ void Ui_Error::setupUi(QWidget *Error) {
     fuente.setPointSize(11);
     txt_1 = new QLabel(Error);
     txt_1->setObjectName(QStringLiteral("txt_1"));
-    txt_1->setGeometry(QRect(20, 20, 281, 41));
+    txt_1->setGeometry(escala(QRect(20, 20, 281, 41)));
     txt_1->setFont(fuente);
 
     Boton_1 = new QPushButton(Error);
     Boton_1->setObjectName(QStringLiteral("Boton_1"));
-    Boton_1->setGeometry(QRect(100, 70, 113, 32));
+    Boton_1->setGeometry(escala(QRect(100, 70, 113, 32)));
     // Return and Enter press the focused "Aceptar" as the space bar does (a
     // plain window has no default button to hand them to).
     Boton_1->setAutoDefault(true);

@@ -222,8 +222,8 @@ private slots:
     // and what did go into the pipe is whole lines in order.
     void una_tuberia_que_nadie_lee() {
         Tubo tubo;
-        // A pipe smaller than what the queue holds: the writer stalls on it
-        // even when it gets no turn until the stop, with the queue full.
+        // Smaller than a full queue, so that the writer is left blocked on
+        // it even when it first runs after every line was queued.
         QVERIFY(::fcntl(tubo.escribir, F_SETPIPE_SZ, 4096) > 0);
         EscritorDeTraza escritor(tubo.escribir);
         const std::size_t total = 30000; // three lines a run
@@ -459,6 +459,69 @@ private slots:
         }
     }
 
+    // Some of the toolkit's paths end the process with _exit() right after
+    // a warning (Qt 5's Wayland plug-in when the compositor goes away),
+    // where no exit hook runs, and after a fatal message it aborts: the
+    // message reaches standard error, and of
+    // the trace queued before it, for a reader slower than the program,
+    // each line reaches it or is reported dropped. A reader that has
+    // stopped holds the end up only for a bounded wait.
+    void el_ultimo_aviso_y_la_traza_salen_con__exit_data() {
+        QTest::addColumn<bool>("lee");
+        QTest::addColumn<QString>("fin"); // how the child ends
+        QTest::newRow("a slow reader, _exit() after a warning") << true << "--_exit";
+        QTest::newRow("a reader that has stopped, _exit() after a warning") << false << "--_exit";
+        QTest::newRow("a slow reader, a fatal message") << true << "--fatal";
+        QTest::newRow("a reader that has stopped, a fatal message") << false << "--fatal";
+    }
+    void el_ultimo_aviso_y_la_traza_salen_con__exit() {
+        QFETCH(bool, lee);
+        QFETCH(QString, fin);
+        for (int vuelta = 0; vuelta < 5; ++vuelta) {
+            Tubo traza;
+            // A small pipe, read slowly: the trace is still queued when the
+            // warning comes.
+            QVERIFY(::fcntl(traza.escribir, F_SETPIPE_SZ, 4096) > 0);
+            QVERIFY(::fcntl(traza.escribir, F_SETFD, 0) == 0); // the child's
+            QProcess hijo;
+            hijo.start(QCoreApplication::applicationFilePath(),
+                       {fin, QString::number(traza.escribir)});
+            QVERIFY(hijo.waitForStarted(30000));
+            ::close(traza.escribir);
+            traza.escribir = -1;
+            if (!lee) QVERIFY(hijo.waitForFinished(30000));
+            std::vector<std::string> lineas;
+            std::string pendiente;
+            for (;;) {
+                char bloque[256];
+                const ssize_t n = ::read(traza.leer, bloque, sizeof bloque);
+                if (n <= 0) break; // the child has ended
+                pendiente.append(bloque, static_cast<std::size_t>(n));
+                std::size_t fin;
+                while ((fin = pendiente.find('\n')) != std::string::npos) {
+                    lineas.push_back(pendiente.substr(0, fin));
+                    pendiente.erase(0, fin + 1);
+                }
+                if (lee) ::usleep(2000);
+            }
+            if (lee) QVERIFY(hijo.waitForFinished(30000));
+            if (fin == "--fatal") {
+                QCOMPARE(hijo.exitStatus(), QProcess::CrashExit); // abort()
+                QCOMPARE(hijo.readAllStandardError(), QByteArray("Sin arreglo\n"));
+            } else {
+                QCOMPARE(hijo.exitCode(), 1);
+                QCOMPARE(hijo.readAllStandardError(), QByteArray("La conexion se corto\n"));
+            }
+            QCOMPARE(pendiente, std::string());
+            const std::size_t informadas = comprobar_orden(lineas, 0);
+            QVERIFY(informadas != SIZE_MAX);
+            if (!lee) continue; // what the pipe held, in order
+            std::size_t llegadas = 0;
+            for (const std::string &linea : lineas) llegadas += numero_de(linea) >= 0;
+            QCOMPARE(llegadas + informadas, std::size_t(1200));
+        }
+    }
+
     // The program's writers once stopped: the toolkit's warnings still
     // reach standard error, and a writer first used then gets no thread. The
     // known warning of the buttons' style sheet is left out. (This stops the
@@ -499,8 +562,25 @@ private slots:
     std::exit(1);
 }
 
+// Child of el_ultimo_aviso_y_la_traza_salen_con__exit: the trace on the
+// descriptor given, many lines of it, then a warning and _exit(1), or a
+// fatal message, as the toolkit does.
+[[noreturn]] void avisar_y_terminar(int descriptor, bool fatal) {
+    kovlix::dirigir_traza_a(descriptor);
+    kovlix::enviar_mensajes_qt_a_los_avisos();
+    for (std::size_t i = 0; i < 1200; ++i) kovlix::traza_del_programa().escribir(numerada(i));
+    if (fatal) qFatal("Sin arreglo");
+    qWarning("La conexion se corto");
+    ::_exit(1);
+}
+
 int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], "--salir") == 0) salir_con_lineas_en_cola();
+    int descriptor = -1;
+    const bool fatal = argc == 3 && std::strcmp(argv[1], "--fatal") == 0;
+    if (argc == 3 && (fatal || std::strcmp(argv[1], "--_exit") == 0) &&
+        std::from_chars(argv[2], argv[2] + std::strlen(argv[2]), descriptor).ec == std::errc())
+        avisar_y_terminar(descriptor, fatal);
     QCoreApplication aplicacion(argc, argv);
     TestTraza prueba;
     return QTest::qExec(&prueba, argc, argv);

@@ -261,4 +261,44 @@ echo "  peak memory: $memoria kB"
 comprobar "  and its memory stayed small" test "$memoria" -lt 300000
 comprobar "  Escape ends it with status 0" escape_termina_con 0
 
+# --- a window icon of a hundred pictures of 157 to 256 px, some 17 MB as the
+# window's icon property, which the X server refuses with an error that
+# ends the program; then a logo that is an SVG that reads a FIFO
+python3 - "$temporal/imagenes/rozedurar.ico" <<'ICO'
+import struct
+import sys
+import zlib
+
+
+def png(lado):
+    def trozo(tipo, datos):
+        return (struct.pack(">I", len(datos)) + tipo + datos
+                + struct.pack(">I", zlib.crc32(tipo + datos)))
+    filas = b"".join(b"\0" * (1 + (lado + 7) // 8) for _ in range(lado))
+    return (b"\x89PNG\r\n\x1a\n" + trozo(b"IHDR", struct.pack(">IIBBBBB", lado, lado, 1, 0, 0, 0, 0))
+            + trozo(b"IDAT", zlib.compress(filas, 9)) + trozo(b"IEND", b""))
+
+
+pngs = [png(157 + i) for i in range(100)]
+cabecera = struct.pack("<HHH", 0, 1, len(pngs))
+lugar = 6 + 16 * len(pngs)
+for datos, lado in zip(pngs, range(157, 257)):
+    cabecera += struct.pack("<BBBBHHII", lado & 0xFF, lado & 0xFF, 0, 0, 1, 32, len(datos), lugar)
+    lugar += len(datos)
+with open(sys.argv[1], "wb") as archivo:
+    archivo.write(cabecera + b"".join(pngs))
+ICO
+rm -f "$temporal/imagenes/zavirez.png" "$temporal/imagenes/banner2resize.gif"
+cp "$imagenes/banner2resize.gif" "$imagenes/zavirez.png" "$temporal/imagenes/"
+comprobar "with a huge window icon the window maps" arrancar ">$temporal/traza.txt"
+comprobar "  it answers a run" responde
+comprobar "  Escape ends it with status 0" escape_termina_con 0
+rm -f "$temporal/tubo" "$temporal/imagenes/zavirez.png"
+mkfifo "$temporal/tubo"
+printf '<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="190" height="220"><image width="190" height="220" xlink:href="%s"/></svg>\n' \
+    "$temporal/tubo" >"$temporal/imagenes/zavirez.png"
+comprobar "with an SVG logo that reads a FIFO the window maps" arrancar ">$temporal/traza.txt"
+comprobar "  it answers a run" responde
+comprobar "  Escape ends it with status 0" escape_termina_con 0
+
 resumen

@@ -245,6 +245,8 @@ comprobar "space and Return typed into the locked main window open no page" pagi
 # alone, as a "show desktop" or a keyboard shortcut leaves it, and the main
 # window, which takes it along; each where the window manager offers it.
 minimizable() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE; }
+iconica() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
+ambas_minimizadas() { iconica "$ventana" && iconica "$error"; }
 for cual in error ventana; do
     visible "$error" || comprobar "another invalid run maps an error window" corrida_invalida
     if [ "$cual" = error ]; then quien="the error window"; else quien="the main window"; fi
@@ -269,6 +271,8 @@ for cual in error ventana; do
         esperar grep -qE '^UnmapNotify|\(WM_STATE\)' "$temporal/sucesos.txt"
     kill "$espia" 2>/dev/null
     wait "$espia" 2>/dev/null
+    # As a dialog and its parent: the pair goes, and stays gone.
+    comprobar "  the main window with it, and both stay minimized" se_mantiene ambas_minimizadas
     timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
     comprobar "  activating the main window brings it back, above, with the keyboard" \
         se_mantiene encima_y_activa

@@ -42,21 +42,31 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::activeWindow(), &v.trust);
 
-        // Minimized on its own, it comes back with the main window's
-        // activation, and with the main window's return from minimized.
+        // Minimized on its own, it takes the main window along, as a dialog
+        // does its parent, and the main window back from minimized brings
+        // it back in front, with the keyboard. Also when the main window is
+        // activated before the window manager lets it know of the change.
         v.ui.btn_calcular->click();
         error = v.ui.Error.get();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), error, 5000);
-        error->setWindowState(Qt::WindowMinimized);
-        QTRY_VERIFY_WITH_TIMEOUT(error->isMinimized(), 5000);
-        v.trust.activateWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(!error->isMinimized(), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), error, 5000);
-        error->setWindowState(Qt::WindowMinimized);
+        for (bool activada_antes : {false, true}) {
+            if (activada_antes) v.trust.activateWindow();
+            error->setWindowState(Qt::WindowMinimized);
+            QTRY_VERIFY_WITH_TIMEOUT(v.trust.isMinimized(), 5000);
+            QVERIFY(error->isMinimized());
+            v.trust.setWindowState(Qt::WindowNoState);
+            v.trust.activateWindow();
+            QTRY_VERIFY_WITH_TIMEOUT(!error->isMinimized(), 5000);
+            QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), error, 5000);
+            QVERIFY(!v.trust.isMinimized());
+        }
+        // Both minimized (a "show desktop"), and the error window restored
+        // on its own: the main window comes back too.
         v.trust.setWindowState(Qt::WindowMinimized);
-        QTRY_VERIFY_WITH_TIMEOUT(v.trust.isMinimized() && error->isMinimized(), 5000);
-        v.trust.setWindowState(Qt::WindowNoState);
-        QTRY_VERIFY_WITH_TIMEOUT(!error->isMinimized(), 5000);
+        error->setWindowState(Qt::WindowMinimized);
+        error->setWindowState(Qt::WindowNoState);
+        QTRY_VERIFY_WITH_TIMEOUT(!v.trust.isMinimized(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), error, 5000);
         v.ui.clase_error->Boton_1->click();
 
         // A new invalid run replaces the error window; the new one is the

@@ -377,6 +377,44 @@ private slots:
         QCOMPARE(con[1], sin[1]);
     }
 
+    // In a layout grown with a forced font DPI on an unscaled screen, the
+    // picture grows with it: from the variant of the scale at or above the
+    // factor, scaled down, or without variants from the 1x picture, scaled
+    // up; never beyond the icon size.
+    void ampliada_con_la_fuente_data() {
+        QTest::addColumn<bool>("variantes");
+        QTest::addColumn<QString>("fuente");
+        QTest::newRow("with variants") << true << "zavirez@2x.png";
+        QTest::newRow("1x picture only") << false << "zavirez.png";
+    }
+
+    void ampliada_con_la_fuente() {
+        QFETCH(bool, variantes);
+        QFETCH(QString, fuente);
+        copiar_imagenes();
+        if (variantes) copiar_variantes();
+        kovlix::ImagenDeArchivo logo(QStringLiteral("zavirez.png"));
+        logo.ampliar(1.5);
+        const QIcon icono = logo.leer();
+        const QSize esperado(285, 330); // 190 x 220 times 1.5
+        QCOMPARE(icono.actualSize(QSize(375, 375)), esperado);
+        const QImage hecho = icono.pixmap(QSize(375, 375))
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(hecho.size(), esperado);
+        QImage de_la_fuente =
+            QImage(fuente)
+                .convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                .scaled(esperado, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        de_la_fuente.setDevicePixelRatio(1); // not the 2 its name says
+        QCOMPARE(hecho, de_la_fuente);
+        // A smaller icon size bounds it, as it bounds a plain icon.
+        QCOMPARE(icono.pixmap(QSize(95, 110)).size(), QSize(95, 110));
+        // At factor 1 it is the plain picture again.
+        logo.ampliar(1);
+        QCOMPARE(logo.leer().pixmap(QSize(375, 375)).size(), QSize(190, 220));
+    }
+
     // At scale 2 a variant draws where the 1x picture draws, at its size:
     // solid pictures, the 1x red and the variant blue, must cover the same
     // pixels (for the shipped sizes; a picture of odd size may land one

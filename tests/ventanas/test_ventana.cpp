@@ -1,5 +1,6 @@
 // The main window and the error window, driven through clicks and keys on
 // the offscreen platform.
+#include "pixeles.h"
 #include "ventana_de_prueba.h"
 
 #include <QAction>
@@ -81,45 +82,6 @@ void arrastrar(QWidget *w, QPoint desde, QPoint hasta) {
     QMouseEvent soltar(QEvent::MouseButtonRelease, hasta, w->mapToGlobal(hasta), Qt::LeftButton,
                        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &soltar);
-}
-
-// The contrast ratio of two colours as WCAG defines it, from 1 to 21.
-double contraste(QColor a, QColor b) {
-    auto luminancia = [](QColor c) {
-        auto lineal = [](double v) {
-            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * lineal(c.redF()) + 0.7152 * lineal(c.greenF()) + 0.0722 * lineal(c.blueF());
-    };
-    double la = luminancia(a), lb = luminancia(b);
-    return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
-}
-
-// What a field shows, read from its pixels: the background (the commonest
-// colour inside its frame, left of where a sign at its end goes) and the
-// text pixel that stands out most from it.
-struct Pixeles {
-    QColor fondo;
-    QColor texto;
-};
-
-Pixeles pixeles(QWidget *campo) {
-    const QImage imagen = campo->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const qreal escala = imagen.devicePixelRatio();
-    const QRect dentro(
-        QPoint(int(3 * escala), int(3 * escala)),
-        QPoint(imagen.width() - int(26 * escala), imagen.height() - int(4 * escala)));
-    QHash<QRgb, int> cuantos;
-    for (int y = dentro.top(); y <= dentro.bottom(); ++y)
-        for (int x = dentro.left(); x <= dentro.right(); ++x) ++cuantos[imagen.pixel(x, y)];
-    QRgb fondo = 0;
-    for (auto it = cuantos.cbegin(); it != cuantos.cend(); ++it)
-        if (it.value() > cuantos.value(fondo)) fondo = it.key();
-    Pixeles leidos{QColor(fondo), QColor(fondo)};
-    for (auto it = cuantos.cbegin(); it != cuantos.cend(); ++it)
-        if (contraste(QColor(it.key()), leidos.fondo) > contraste(leidos.texto, leidos.fondo))
-            leidos.texto = QColor(it.key());
-    return leidos;
 }
 
 // The dark colour scheme that qt5ct ships ("darker"), and white on black.
@@ -759,7 +721,6 @@ private slots:
                                                   .arg(marcado.texto.name(), marcado.fondo.name())
                                                   .arg(del_texto, 0, 'f', 2)));
         // Redder than the field's own background by a sixth of full red.
-        auto rojez = [](QColor c) { return c.red() - (c.green() + c.blue()) / 2; };
         QVERIFY2(rojez(marcado.fondo) - rojez(sin_marca.fondo) >= 35,
                  qPrintable(marcado.fondo.name() + " on " + sin_marca.fondo.name()));
     }
@@ -875,6 +836,35 @@ private slots:
         QApplication::setFont(de_la_aplicacion);
         QVERIFY2(cortado.isEmpty(), qPrintable(cortado));
         if (!qobject_cast<QPushButton *>(w)) QCOMPARE(puntos, 11);
+    }
+
+    // Run at a forced font DPI too (tests/ventana_real): the main window
+    // grown with its fonts still lies whole on a 1366 x 768 screen, its
+    // frame's title bar included (given twice the font's height).
+    void entera_en_1366x768() {
+        v->trust.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v->trust));
+        const qreal escala = v->trust.devicePixelRatioF();
+        const QSize pixeles = v->trust.frameGeometry().size() * escala;
+        const int titulo = qRound(2 * v->trust.fontMetrics().height() * escala);
+        QVERIFY2(pixeles.width() <= 1366 && pixeles.height() + titulo <= 768,
+                 qPrintable(QStringLiteral("%1 x %2 px and a title bar of %3")
+                                .arg(pixeles.width())
+                                .arg(pixeles.height())
+                                .arg(titulo)));
+    }
+
+    // Neither window can change its size, so neither offers maximize; the
+    // error window goes and comes with the main window, so it offers no
+    // minimize of its own. A frame that reads the flags draws no such button.
+    void sin_botones_que_no_hacen_nada() {
+        corrida_invalida();
+        for (QWidget *w : {static_cast<QWidget *>(&v->trust), v->ui.Error.get()}) {
+            QCOMPARE(w->minimumSize(), w->maximumSize());
+            QVERIFY(!w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+            QVERIFY(!w->windowFlags().testFlag(Qt::WindowContextHelpButtonHint));
+        }
+        QVERIFY(!v->ui.Error->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     }
 
     void un_resultado_se_selecciona_y_se_copia() {
