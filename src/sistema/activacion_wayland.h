@@ -10,14 +10,19 @@ namespace kovlix {
 // On Wayland a program can bring a window to the front, and back from
 // minimized, only through the compositor's activation protocol: a token
 // asked for on behalf of the window that the user is using, then handed
-// over for the window to activate. Elsewhere, or when the compositor or
-// the toolkit's platform plug-in lacks what it takes, this does nothing.
+// over for the window to activate. The protocol is spoken by a module of
+// its own (src/wayland), loaded only on Wayland. Elsewhere, or without the
+// module or the compositor's protocol, this does nothing, and says nothing.
 class ActivacionWayland {
 public:
     ActivacionWayland();
     ~ActivacionWayland();
     ActivacionWayland(const ActivacionWayland &) = delete;
     ActivacionWayland &operator=(const ActivacionWayland &) = delete;
+
+    // Whether the program runs on Wayland, where QWindow::requestActivate()
+    // is no way to activate a window (Qt 5 cannot at all, and warns).
+    static bool en_wayland();
 
     // Asks for `ventana` to be activated, on behalf of `desde`, which holds
     // the user's last input. Nothing happens when `ventana` is gone or

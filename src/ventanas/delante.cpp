@@ -68,10 +68,11 @@ private:
     QPointer<QWidget> principal;
     QWidget *ventana;
     QTimer activar_luego{this};
-    // On Wayland raise() and activateWindow() do nothing, and a compositor
-    // may minimize the other window on its own without telling the program
-    // (kwin does, even for a window that belongs to another one): only the
-    // compositor's activation brings it back and gives it the keyboard.
+    // On Wayland raise() and activateWindow() do nothing (see
+    // activar_ventana), and a compositor may minimize the other window on
+    // its own without telling the program (kwin does, even for a window that
+    // belongs to another one): only the compositor's activation brings it
+    // back and gives it the keyboard.
     ActivacionWayland activacion;
 
     // The other window minimized takes the main window along; restored on
@@ -104,8 +105,9 @@ private:
             }
             destino->raise();
             if (activar && QGuiApplication::mouseButtons() == Qt::NoButton) {
-                destino->activateWindow();
-                if (principal && !destino->isActiveWindow())
+                if (!ActivacionWayland::en_wayland())
+                    destino->activateWindow();
+                else if (principal && !destino->isActiveWindow())
                     activacion.activar(principal->windowHandle(), destino->windowHandle());
             }
         });
@@ -115,5 +117,9 @@ private:
 } // namespace
 
 void mantener_delante(QWidget *principal, QWidget *ventana) { new Delante(principal, ventana); }
+
+void activar_ventana(QWidget *ventana) {
+    if (!ActivacionWayland::en_wayland()) ventana->activateWindow();
+}
 
 } // namespace kovlix

@@ -11,4 +11,9 @@ namespace kovlix {
 // `principal` still reach their widgets. Lasts as long as `ventana` exists.
 void mantener_delante(QWidget *principal, QWidget *ventana);
 
+// Gives `ventana` the keyboard where the toolkit can. On Wayland only the
+// compositor's activation protocol can, which mantener_delante speaks; the
+// toolkit's own request would do nothing there, or warn.
+void activar_ventana(QWidget *ventana);
+
 } // namespace kovlix

@@ -350,7 +350,7 @@ void Ui_trust::mostrar_error() {
     Error->show();
     // The answer is expected now: the window comes up with the focus.
     Error->raise();
-    Error->activateWindow();
+    kovlix::activar_ventana(Error.get());
     // And it stays in front of the locked main window.
     kovlix::mantener_delante(principal, Error.get());
 }
@@ -364,7 +364,7 @@ void Ui_trust::accion() {
     for (std::size_t i = 0; i < marcas.size(); ++i) {
         if (!marcas[i]) continue;
         QLineEdit *campo = campos()[i];
-        campo->window()->activateWindow();
+        kovlix::activar_ventana(campo->window());
         campo->setFocus(Qt::OtherFocusReason);
         campo->selectAll();
         break;

@@ -8,7 +8,8 @@
 # (no error, no warning, nothing overridden without its reason in
 # debian/). Both the install, moved elsewhere, and the unpacked package are
 # started from / in a private X server: their windows must show the logo,
-# the banner and the icon. Last, the package's own test (debian/tests) runs
+# the banner and the icon; under mutter on Wayland, the moved install
+# activates its error window. Last, the package's own test (debian/tests) runs
 # against the package: through autopkgtest, installed, where this runs as
 # root, else against the package unpacked in a scratch root. Every command
 # runs under a time limit.
@@ -135,6 +136,8 @@ revisar_arbol() {
     local raiz=$1 prefijo=$2 quien=$3 comprimidos=$4
     local datos="$raiz$prefijo/share"
     comprobar "$quien: program in bin/" test -x "$raiz$prefijo/bin/kovlix-calculadora"
+    comprobar "$quien: the Wayland activation module in lib/.../kovlix-calculadora/" \
+        sh -c "find '$raiz$prefijo/lib' -path '*/kovlix-calculadora/kovlix-activacion-wayland.so' | grep -q ."
     for f in zavirez.png banner1resize.gif banner2resize.gif rozedurar.ico \
         zavirez@{2,3}x.png banner1resize@{2,3}x.gif banner2resize@{2,3}x.gif; do
         comprobar "$quien: picture $f" test -s "$datos/kovlix-calculadora/$f"
@@ -191,6 +194,11 @@ if comprobar "moved install: window opens, started from /" \
     comprobar "moved install: X11 class is the entry's StartupWMClass" \
         contiene "$movido/share/applications/$id.desktop" "StartupWMClass=$(cat "$ventanas/movido/clase")"
 fi
+# On Wayland (mutter, headless) the moved install loads the activation
+# module from its own tree and gives the keyboard back to the error window.
+comprobar "moved install: on Wayland its own activation module brings the error window back" \
+    limitado 200 "$aqui/../ventana_real/relevo_hostil.py" fiel "$movido/bin/kovlix-calculadora" \
+    "$movido/share/kovlix-calculadora"
 # Without its pictures' folder it shows none, as with a picture missing
 # from the working directory: what tells the two apart above.
 aparte="$movido/share/kovlix-calculadora.aparte"

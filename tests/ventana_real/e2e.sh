@@ -59,9 +59,7 @@ error_visible() {
 
 valida=("1.0" "no hago nada" "salio bien")
 
-# --- pixels of the window, through ImageMagick
-# Takes a picture of a window's client area, the main window's by default.
-capturar() { timeout 20 import -window "${1:-$ventana}" "$temporal/ventana.png"; }
+# --- pixels of the window (the helpers are in ventana_real.sh)
 # en_captura COMMAND...: takes pictures of the main window until the command
 # holds for the last one, for up to 15 s.
 en_captura() {
@@ -71,57 +69,13 @@ en_captura() {
         sleep 0.05
     done
 }
-# "r,g,b" of a pixel of the last picture, in window coordinates.
-color() {
-    local x=$(($1 * escala)) y=$(($2 * escala)) c
-    c=$(for canal in r g b; do printf '%%[fx:int(255*p{%d,%d}.%s+.5)],' "$x" "$y" "$canal"; done)
-    convert "$temporal/ventana.png" -format "${c%,}" info:
-}
-fondo() { color 5 5; } # no widget there: the window's background
-mismo_color() { [ "$(color "$1" "$2")" = "$(color "$3" "$4")" ]; }
-distinto_color() { ! mismo_color "$@"; }
 # Every pixel of a rectangle (window coordinates) has the background colour.
 todo_fondo() {
     local zona colores
-    zona="$(($3 * escala))x$(($4 * escala))+$(($1 * escala))+$(($2 * escala))"
+    zona="$(a_pixeles "$3")x$(a_pixeles "$4")+$(a_pixeles "$1")+$(a_pixeles "$2")"
     colores=$(convert "$temporal/ventana.png" -crop "$zona" +repage -unique-colors \
         -format '%w' info:)
     [ "$colores" = 1 ] && mismo_color "$1" "$2" 5 5
-}
-# Columns of background at the right end of a label's rectangle: text that
-# is cut off reaches (nearly) the edge.
-margen_derecho() {
-    local x=$(($1 * escala)) y=$(($2 * escala)) ancho=$(($3 * escala)) alto=$(($4 * escala)) caja
-    caja=$(convert "$temporal/ventana.png" -crop "${ancho}x${alto}+${x}+${y}" +repage \
-        -bordercolor "rgb($(fondo))" -border 1 -fuzz 30% -format '%@' info:)
-    # caja is WxH+X+Y of the ink in the bordered crop.
-    local w=${caja%%x*} izquierda=${caja#*+}
-    izquierda=${izquierda%%+*}
-    [ "$w" -gt 0 ] || return 1
-    echo $((ancho + 1 - izquierda - w))
-}
-# The fixed labels of the main window: name x y width height.
-etiquetas=("label_0 230 30 251 21" "label_2 230 60 261 21" "label_3 230 110 301 21"
-    "label_4 230 140 301 21" "label_5 230 170 291 21" "label_6 320 250 161 21"
-    "label_7 330 280 151 21" "label_9 560 90 51 21" "label_10 690 90 61 21"
-    "label_11 650 110 16 21")
-# (The two "$" labels lie over the first pixels of the results; a single
-# glyph in 16 pixels, checked offscreen.)
-# No text reaches the right edge of its label: a space and a glyph's side
-# bearing are under 6 pixels at 11 pt, so a text cut even between two words
-# leaves less background than that.
-textos_enteros() {
-    local e nombre x y w h margen
-    capturar "${1:-$ventana}"
-    shift || true
-    for e in "${@:-${etiquetas[@]}}"; do
-        read -r nombre x y w h <<<"$e"
-        margen=$(margen_derecho "$x" "$y" "$w" "$h") || { echo "    $nombre: no text"; return 1; }
-        if [ "$margen" -lt $((6 * escala)) ]; then
-            echo "    $nombre: text ends $margen px before the edge"
-            return 1
-        fi
-    done
 }
 activa_es() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 portapapeles_es() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
@@ -307,7 +261,7 @@ carpeta=$imagenes
 # --- high-density screen
 comprobar "at scale 2 the window maps" arrancar QT_SCALE_FACTOR=2
 comprobar "at 1590 x 814 device pixels" tamano_es "$ventana" 1590 814
-escala=2
+escala=2000
 comprobar "and no fixed text is cut off" textos_enteros
 escribir costokw "10"
 escribir insumo "900"

@@ -1,43 +1,50 @@
 #!/usr/bin/python3
-# The real program under a real Wayland compositor, headless: mutter, kwin or
-# weston. The compositor gets real pointer and keyboard input (mutter through
-# its remote desktop D-Bus interface, kwin through its fake input protocol
-# with the client entrada_falsa, weston through its X11 backend in a private
-# X server, driven with xdotool), and what the program sees of it is read
-# from the Wayland protocol log of the program (WAYLAND_DEBUG=1): which of
-# its surfaces the pointer enters at a point, which has the keyboard, the
-# sizes and the app id it gives. A stand-in xdg-open first on PATH records
-# every web page opened.
-#
-# The screen is just larger than the main window, so that the two windows
-# overlap wherever the compositor puts them. Checks, one line each ("ok: ..."
-# or "FAILED: ..."):
-#   the main window maps at its fixed size, 795 x 407
-#   the app id is the desktop entry's, example.kovlix.Calculadora
-#   an invalid run opens the error window on top of it, with the keyboard
-#   after a click on the main window, the error window is still on top (under
-#   kwin also in kwin's stacking order, and after the main window is
-#   activated by a KWin script), and under mutter and kwin it has the
-#   keyboard again
-#   under kwin, the error window minimized by a KWin script comes back when
-#   the main window is activated or clicked
-#   space and Return typed then open no web page
-#   Aceptar hides the error window and unlocks the inputs
-#   a click on the logo still opens the page, once
-#
-# Usage: escritorio_wayland.py mutter|kwin|weston PROGRAM IMAGES [ENTRADA_FALSA]
-# weston runs in the X server of DISPLAY (con_xvfb.sh). Exit status 0 when
-# every check passed, 1 when one failed, 77 when the compositor could not be
-# started here (1 instead with KOVLIX_SIN_SALTOS=1).
+"""The real program under a real Wayland compositor, headless, in the sessions
+users run: bare mutter, gnome-shell with GNOME's Qt platform theme
+(QGnomePlatform and Adwaita, the gtk3 theme for Qt 6), kwin with Plasma's
+(Breeze, and Breeze Dark), and weston. The compositor gets real pointer and
+keyboard input (mutter and gnome-shell through mutter's remote desktop D-Bus
+interface, kwin through its fake input protocol with the client
+entrada_falsa, weston through its X11 backend in a private X server, driven
+with xdotool), and what the program sees of it is read from its Wayland
+protocol log (WAYLAND_DEBUG=1): which of its surfaces the pointer enters at a
+point, which has the keyboard, the sizes and the app id it gives. A stand-in
+xdg-open first on PATH records every web page opened.
+
+The screen is just larger than the main window, so that the two windows
+overlap wherever the compositor puts them. One session per run of the
+module's tests (a fixture), the tests in order over it, each a row: the
+main window at its fixed size and app id; an invalid run's error window on
+top with the keyboard; after a click on the main window the error window
+still on top and, where the compositor has the activation protocol, with
+the keyboard, so that Return presses Aceptar (under kwin also in kwin's own
+stacking order, after the main window is activated by a KWin script, and
+after it was minimized); keys typed then open no web page; Aceptar hides the
+error window and unlocks the inputs; a click on the logo opens the page
+once; where Qt 6 draws the frame itself, it offers no maximize; the program
+still runs, and wrote nothing on standard error but the protocol log.
+
+Run by pytest (Debian's python3-pytest), one compositor a run by its mark:
+  pytest-3 escritorio_wayland.py -m mutter --programa PROGRAM --imagenes IMAGES
+  pytest-3 escritorio_wayland.py -m kwin --programa ... --imagenes ... \\
+      --entrada-falsa ENTRADA_FALSA
+  con_xvfb.sh pytest-3 escritorio_wayland.py -m weston --programa ... --imagenes ...
+(marks mutter, gnome_shell, kwin, weston; --qt 6 for the Qt 6 build). A
+compositor that cannot start here skips its tests, and the run ends with
+status 77; with KOVLIX_SIN_SALTOS=1 a skip is a failure (conftest.py).
+KOVLIX_DETALLE=1 keeps each run's folder (the trace, the protocol log, the
+compositor's log).
+"""
 import ctypes
 import os
 import re
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import time
+
+import pytest
 
 ANCHO_PRINCIPAL, ALTO_PRINCIPAL = 795, 407
 ANCHO_ERROR, ALTO_ERROR = 317, 112
@@ -53,16 +60,6 @@ LIBRES = [(60, 300), (760, 300), (15, 15), (780, 15), (200, 320), (560, 320)]
 # Aceptar, in the error window.
 ACEPTAR = (156, 86)
 ESPERA = 30.0  # the longest any one condition is waited for, in seconds
-
-SALTO = 77
-
-
-def salir_saltando(motivo):
-    print("SKIPPED: " + motivo)
-    if os.environ.get("KOVLIX_SIN_SALTOS") == "1":
-        print("KOVLIX_SIN_SALTOS=1: a compositor that cannot start is a failure")
-        sys.exit(1)
-    sys.exit(SALTO)
 
 
 def esperar(condicion, limite=ESPERA, paso=0.02):
@@ -125,6 +122,8 @@ class Procesos:
 # --- the program's Wayland protocol log -----------------------------------
 
 _LINEA = re.compile(r"^\[\s*[\d.]+\]\s+(->\s+)?(\w+)@(\d+)\.(\w+)\((.*)\)\s*$")
+# Any line of the log, a discarded event's too.
+_LINEA_DEL_REGISTRO = re.compile(r"^\[\s*\d+\.\d+\] ")
 
 
 class Superficie:
@@ -379,10 +378,10 @@ class EntradaX11:
 
 # --- the compositors -------------------------------------------------------
 
-SESION_DBUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+BUS_DBUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>session</type>
+  <type>%s</type>
   <listen>unix:dir=%s</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
@@ -396,10 +395,12 @@ SESION_DBUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Confi
 
 class Escritorio:
     """A private D-Bus session (without service activation: nothing is started
-    behind the run's back), a private XDG_RUNTIME_DIR, and the compositor."""
+    behind the run's back), a private XDG_RUNTIME_DIR, the session's settings
+    and the compositor."""
 
-    def __init__(self, nombre, temporal, procesos, entrada_falsa):
-        self.nombre = nombre
+    def __init__(self, sesion, temporal, procesos, entrada_falsa, qt):
+        self.sesion = sesion
+        self.nombre = nombre = sesion.compositor
         self.temporal = temporal
         self.procesos = procesos
         self.entrada_falsa = entrada_falsa
@@ -418,6 +419,7 @@ class Escritorio:
             self.entorno[variable] = os.path.join(temporal, carpeta)
             os.mkdir(self.entorno[variable])
         self.registro = open(os.path.join(temporal, "compositor.log"), "w")
+        self.ajustes_de_sesion(qt)
         self.bus = None
         self.entrada = None
         # A screen just larger than the main window: the error window,
@@ -426,18 +428,44 @@ class Escritorio:
         # not show).
         self.pantalla = (840, 480)
 
-    def iniciar_dbus(self):
-        configuracion = os.path.join(self.temporal, "sesion.conf")
-        carpeta = os.path.join(self.temporal, "bus")
+    def ajustes_de_sesion(self, qt):
+        """What the session's start-up leaves for every program: the desktop's
+        name, and the toolkit's platform theme with its settings."""
+        tema = self.sesion.tema
+        if tema.startswith("plasma"):
+            self.entorno.update(XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true",
+                                KDE_SESSION_VERSION="5", QT_QPA_PLATFORMTHEME="kde")
+            # Plasma's settings: the style, the font and the colours (Breeze
+            # Dark's whole scheme, as the colour settings copy it).
+            with open(os.path.join(self.entorno["XDG_CONFIG_HOME"], "kdeglobals"), "w") as archivo:
+                if tema == "plasma-oscuro":
+                    with open("/usr/share/color-schemes/BreezeDark.colors") as colores:
+                        archivo.write(colores.read())
+                archivo.write("\n[General]\nfont=Noto Sans,10,-1,5,50,0,0,0,0,0\n"
+                              "[KDE]\nwidgetStyle=Breeze\n")
+        elif tema == "gnome":
+            # QGnomePlatform with Adwaita and Cantarell, GNOME's defaults; Qt 6
+            # has the gtk3 platform theme instead.
+            self.entorno.update(XDG_CURRENT_DESKTOP="GNOME",
+                                QT_QPA_PLATFORMTHEME="gtk3" if qt == 6 else "gnome")
+
+    def iniciar_dbus(self, tipo="session"):
+        """A private bus: the session's, or an empty system bus (where
+        gnome-shell's questions to logind go unanswered)."""
+        configuracion = os.path.join(self.temporal, tipo + ".conf")
+        carpeta = os.path.join(self.temporal, "bus-" + tipo)
         os.mkdir(carpeta)
         with open(configuracion, "w") as archivo:
-            archivo.write(SESION_DBUS % carpeta)
+            archivo.write(BUS_DBUS % (tipo, carpeta))
         demonio = self.procesos.iniciar(
             ["dbus-daemon", "--config-file=" + configuracion, "--nofork", "--print-address=1"],
             stdout=subprocess.PIPE, stderr=self.registro, text=True)
         direccion = demonio.stdout.readline().strip()
         if not direccion:
-            salir_saltando("no private D-Bus session")
+            pytest.skip("no private D-Bus " + tipo + " bus")
+        if tipo == "system":
+            self.entorno["DBUS_SYSTEM_BUS_ADDRESS"] = direccion
+            return
         self.entorno["DBUS_SESSION_BUS_ADDRESS"] = direccion
         import dbus
 
@@ -455,16 +483,16 @@ class Escritorio:
         if proceso.poll() is not None or not listo:
             self.registro.flush()
             with open(self.registro.name) as archivo:
-                sys.stdout.write(archivo.read()[-3000:])
-            salir_saltando("%s did not start" % self.nombre)
+                print(archivo.read()[-3000:])
+            pytest.skip("%s did not start" % self.nombre)
         print("%s ready in %.2f s" % (self.nombre, time.monotonic() - inicio))
 
     def iniciar(self):
-        getattr(self, "_iniciar_" + self.nombre)()
+        getattr(self, "_iniciar_" + self.nombre.replace("-", "_"))()
 
     def _iniciar_mutter(self):
         if not shutil.which("mutter"):
-            salir_saltando("no mutter")
+            pytest.skip("no mutter")
         self.iniciar_dbus()
         proceso = self.procesos.iniciar(
             ["mutter", "--wayland", "--headless", "--no-x11", "--wayland-display=" + self.socket,
@@ -474,10 +502,60 @@ class Escritorio:
             "org.gnome.Mutter.RemoteDesktop"))
         self.entrada = EntradaMutter(self.bus)
 
+    def _iniciar_gnome_shell(self):
+        if not shutil.which("gnome-shell"):
+            pytest.skip("no gnome-shell")
+        self.iniciar_dbus("system")
+        self.iniciar_dbus()
+        # GNOME's settings from a file of the run's own: no notification
+        # banners (being root, and having no screen lock, it would show two
+        # over the windows on this small screen), and no hot corner, where the
+        # input pushes the pointer first.
+        carpeta = os.path.join(self.entorno["XDG_CONFIG_HOME"], "glib-2.0", "settings")
+        os.makedirs(carpeta)
+        with open(os.path.join(carpeta, "keyfile"), "w") as archivo:
+            archivo.write("[org/gnome/desktop/notifications]\nshow-banners=false\n"
+                          "[org/gnome/desktop/interface]\nenable-hot-corners=false\n")
+        self.entorno["GSETTINGS_BACKEND"] = "keyfile"
+        proceso = self.procesos.iniciar(
+            ["gnome-shell", "--wayland", "--headless", "--no-x11",
+             "--wayland-display=" + self.socket, "--virtual-monitor", "%dx%d" % self.pantalla],
+            env=self.entorno, stdout=self.registro, stderr=subprocess.STDOUT)
+        self.esperar_listo(proceso, lambda: self.socket_listo() and self.tiene_nombre(
+            "org.gnome.Mutter.RemoteDesktop") and self.tiene_nombre("org.gnome.Shell"))
+        self.entrada = EntradaMutter(self.bus)
+        # GNOME starts with its overview over every window; it is left, once
+        # it has shown, as a user leaves it.
+        import dbus
+
+        shell = self.bus.get_object("org.gnome.Shell", "/org/gnome/Shell")
+
+        def vista():
+            return bool(shell.Get("org.gnome.Shell", "OverviewActive",
+                                  dbus_interface="org.freedesktop.DBus.Properties"))
+
+        if not esperar(vista):
+            pytest.skip("gnome-shell shows no overview")
+        # Its start-up may show it again: closed once it stays closed, ten
+        # looks in a row over a second.
+        cerrada = [0]
+
+        def fuera():
+            if vista():
+                cerrada[0] = 0
+                shell.Set("org.gnome.Shell", "OverviewActive", dbus.Boolean(False),
+                          dbus_interface="org.freedesktop.DBus.Properties")
+            else:
+                cerrada[0] += 1
+            return cerrada[0] >= 10
+
+        if not esperar(fuera, paso=0.1):
+            pytest.skip("gnome-shell keeps its overview")
+
     def _iniciar_kwin(self):
         original = shutil.which("kwin_wayland")
         if not original or not self.entrada_falsa:
-            salir_saltando("no kwin_wayland or no input client")
+            pytest.skip("no kwin_wayland or no input client")
         # A copy: the packaged binary carries a file capability that an
         # unprivileged sandbox cannot grant, and would not start.
         kwin = os.path.join(self.temporal, "kwin_wayland")
@@ -508,9 +586,9 @@ class Escritorio:
 
     def _iniciar_weston(self):
         if not shutil.which("weston") or not shutil.which("xdotool"):
-            salir_saltando("no weston or no xdotool")
+            pytest.skip("no weston or no xdotool")
         if not self.entorno.get("DISPLAY"):
-            salir_saltando("weston's X11 backend needs an X server (con_xvfb.sh)")
+            pytest.skip("weston's X11 backend needs an X server (con_xvfb.sh)")
         # No panel: the whole output is for the windows.
         ini = os.path.join(self.temporal, "weston.ini")
         with open(ini, "w") as archivo:
@@ -574,6 +652,9 @@ class Escritorio:
     def entorno_del_programa(self):
         entorno = dict(self.entorno, WAYLAND_DISPLAY=self.socket, QT_QPA_PLATFORM="wayland",
                        WAYLAND_DEBUG="1")
+        # The private bus has no accessibility bus to start, which a desktop
+        # session has: GTK's bridge (in QGnomePlatform) would say so.
+        entorno["NO_AT_BRIDGE"] = "1"
         # The program talks Wayland only: no X fallback.
         entorno.pop("DISPLAY", None)
         return entorno
@@ -604,22 +685,62 @@ class Corrida:
             [programa], cwd=imagenes, env=entorno, stdout=open(self.traza, "w"),
             stderr=open(self.protocolo.ruta, "w"))
         self.puntero = None
-        self.inicio = time.monotonic()
-        self.pasadas = 0
-        self.fallidas = 0
         self.sin_configurar = False
+        # What the rows before found, for the rows after: the main window
+        # and where it is, the error window and where it overlaps it.
+        self.principal = None
+        self.origen_principal = None
+        self.rect_principal = None
+        self.error = None
+        self.rect_error = None
+        self.solape = None
+        self.logo_antes = 0
 
-    def comprobar(self, nombre, resultado, detalle=""):
-        if os.environ.get("KOVLIX_DETALLE"):
-            print("  at %.2f s" % (time.monotonic() - self.inicio))
-        if resultado:
-            self.pasadas += 1
-            print("ok: " + nombre)
-        else:
-            self.fallidas += 1
-            print("FAILED: " + nombre + (" (" + detalle + ")" if detalle else ""))
-        sys.stdout.flush()
-        return resultado
+    def esperar_principal(self, espera_del_mapa):
+        """Waits for the main window and finds where it is: whether it did."""
+        p = self.protocolo
+        principal = esperar(lambda: p.ventana("KOVLIX Calculadora"), espera_del_mapa)
+        if not principal:
+            # The program asked for its window and the compositor never
+            # configured it (seen now and then under heavy load): the caller
+            # may start again.
+            self.sin_configurar = any(v.titulo == "KOVLIX Calculadora" and not v.configuraciones
+                                      for v in p.ventanas)
+            self.motivo = "no main window in %d s%s" % (
+                espera_del_mapa, ": the compositor never configured it" if self.sin_configurar
+                else "")
+            return False
+        # Any place of the main window, fully on screen, covers the screen's
+        # centre (it is wider and taller than half the screen).
+        centro = (self.escritorio.pantalla[0] // 2, self.escritorio.pantalla[1] // 2)
+        self.origen_principal = esperar(lambda: self.calibrar(principal, centro), 15, 0.1)
+        if not self.origen_principal:
+            self.motivo = "the pointer never entered the main window, or not where it was sent"
+            return False
+        self.principal = principal
+        self.rect_principal = self.rectangulo(principal, self.origen_principal, ANCHO_PRINCIPAL,
+                                              ALTO_PRINCIPAL)
+        return True
+
+    def en_principal(self, x, y):
+        return self.punto(self.principal, self.origen_principal, ANCHO_PRINCIPAL,
+                          ALTO_PRINCIPAL, x, y)
+
+    def con_principal(self):
+        """The main window, for a row that needs it (a row fails without)."""
+        if not self.principal:
+            pytest.fail("no main window: " + self.motivo)
+        return self.principal
+
+    def con_error(self):
+        """The error window shown now, from a new invalid run if there is
+        none (a key may have pressed Aceptar): the row fails without one."""
+        self.con_principal()
+        if not (self.error and self.error.mapeada and self.protocolo.ventana("Error")):
+            self.abrir_error()
+        if not self.error:
+            pytest.fail("no error window: " + self.motivo)
+        return self.error
 
     def lineas_de_traza(self):
         with open(self.traza, errors="replace") as archivo:
@@ -707,13 +828,13 @@ class Corrida:
             time.sleep(0.25)
         return True
 
-    def clic_en_principal(self, principal, en_principal):
+    def clic_en_principal(self):
         """A click on a free place of the main window, one where the pointer
         is on the main window (not on the error window): whether there was
         one."""
         for libre in LIBRES:
-            punto = en_principal(*libre)
-            if self.apuntar(*punto) == principal.wl_surface:
+            punto = self.en_principal(*libre)
+            if self.apuntar(*punto) == self.principal.wl_surface:
                 return self.clic(*punto)
         return False
 
@@ -750,117 +871,6 @@ class Corrida:
         dx, dy = self.margen(superficie, ancho, alto)
         return (origen[0], origen[1], ancho + 2 * dx, alto + dy + dx)
 
-    def correr(self, espera_del_mapa=60):
-        p = self.protocolo
-        principal = esperar(lambda: p.ventana("KOVLIX Calculadora"), espera_del_mapa)
-        if not principal:
-            # The program asked for its window and the compositor never
-            # configured it (seen now and then under heavy load, with
-            # today's program and before it): the caller may start again.
-            self.sin_configurar = any(v.titulo == "KOVLIX Calculadora" and not v.configuraciones
-                                      for v in p.ventanas)
-            self.comprobar("the main window maps", False, "no main window in %d s%s" % (
-                espera_del_mapa, ": the compositor never configured it" if self.sin_configurar
-                else ""))
-            return
-        # Any place of the main window, fully on screen, covers the screen's
-        # centre (it is wider and taller than half the screen).
-        centro = (self.escritorio.pantalla[0] // 2, self.escritorio.pantalla[1] // 2)
-        origen_principal = esperar(lambda: self.calibrar(principal, centro), 15, 0.1)
-        if not origen_principal:
-            self.comprobar("the main window maps", False,
-                           "the pointer never entered it, or not where it was sent")
-            return
-        configurado = [c for c in principal.configuraciones if c != (0, 0)]
-        tamano = (ANCHO_PRINCIPAL, ALTO_PRINCIPAL)
-        self.comprobar("the main window maps at its fixed size, 795 x 407",
-                       principal.minimo == tamano and principal.maximo == tamano
-                       and all(c == tamano for c in configurado),
-                       "min %s max %s configured %s" % (principal.minimo, principal.maximo,
-                                                        configurado))
-        self.comprobar("the app id is " + APP_ID, principal.app_id == APP_ID,
-                       "it is %r" % principal.app_id)
-
-        def en_principal(x, y):
-            return self.punto(principal, origen_principal, ANCHO_PRINCIPAL, ALTO_PRINCIPAL, x, y)
-
-        rect_principal = self.rectangulo(principal, origen_principal, ANCHO_PRINCIPAL,
-                                         ALTO_PRINCIPAL)
-
-        # --- an invalid run: the fields are empty
-        error, rect_error, solape = self.abrir_error(en_principal, rect_principal)
-        if not error:
-            return
-
-        # --- a click on the main window, where the error window is not
-        if not self.clic_en_principal(principal, en_principal):
-            self.comprobar("a click on the main window reaches it", False,
-                           "the pointer met it nowhere free")
-            return
-        # The program may put the error window back in front after the click:
-        # it has a moment to do so.
-        delante = esperar(lambda: self.encima(error, solape), 3, 0.1)
-        self.comprobar("after a click on the main window the error window is still on top",
-                       delante, "the pointer at %s is on %s" % (solape, self._nombre(
-                           p.puntero, principal, error)))
-
-        # Compositors with the activation protocol (weston has none) let the
-        # program hand the keyboard back to the error window.
-        if self.escritorio.nombre in ("mutter", "kwin"):
-            self.comprobar("  and has the keyboard again",
-                           esperar(lambda: (p.leer(), p.teclado == error.wl_surface)[1], 3, 0.1),
-                           "the keyboard is on %s" % self._nombre(p.teclado, principal, error))
-
-        if self.escritorio.nombre == "kwin":
-            self.filas_kwin(error, solape, principal, en_principal)
-
-        # --- a key typed then opens no web page
-        for tecla in ("space", "Return"):
-            if tecla == "Return":
-                # Space may have pressed Aceptar: a new invalid run, and the
-                # click on the main window again.
-                error = p.ventana("Error")
-                if not error:
-                    error, rect_error, solape = self.abrir_error(en_principal, rect_principal,
-                                                                 comprobar=False)
-                    if not error:
-                        return
-                self.clic_en_principal(principal, en_principal)
-                esperar(lambda: self.apuntar(*_alternar(solape, self.puntero))
-                        == error.wl_surface, 3, 0.1)
-            open(self.abiertas, "w").close()
-            self.logo_antes = self.lineas_de_traza().count("Se clickeo el logo")
-            if not self.teclear(tecla):
-                self.comprobar("%s typed then opens no web page" % tecla, False,
-                               "the key never reached the program")
-                continue
-            self.comprobar_sin_pagina("%s typed then opens no web page" % tecla)
-
-        # --- Aceptar
-        error = p.ventana("Error")
-        if not error:
-            error, rect_error, solape = self.abrir_error(en_principal, rect_principal,
-                                                         comprobar=False)
-            if not error:
-                return
-        self.clic(*self.en_error(error, solape, rect_error, ACEPTAR))
-        oculta = esperar(lambda: (p.leer(), not error.mapeada)[1])
-        self.comprobar("Aceptar hides the error window", oculta)
-        # Unlocked: Calcular takes a click again, another invalid run.
-        antes = self.lineas_de_traza().count("dio error")
-        self.clic(*en_principal(*CALCULAR))
-        self.comprobar("  and unlocks the inputs: Calcular runs again",
-                       esperar(lambda: self.lineas_de_traza().count("dio error") > antes))
-        # That run's error window, out of the way of the logo.
-        error = esperar(lambda: p.ventana("Error"))
-        if error:
-            _, rect_error, solape = self.abrir_error(en_principal, rect_principal,
-                                                     comprobar=False, calcular=False)
-            if rect_error:
-                self.clic(*self.en_error(error, solape, rect_error, ACEPTAR))
-                esperar(lambda: (p.leer(), not error.mapeada)[1])
-        self.comprobar_logo(en_principal)
-
     def pila_kwin(self):
         """kwin's own view: each window of the program by its title, with its
         place in the stacking order and whether it is the active one."""
@@ -875,67 +885,6 @@ class Corrida:
             pila[titulo] = (int(orden), activa == "true")
         return pila
 
-    def filas_kwin(self, error, solape, principal_wl, en_principal):
-        """Under kwin, what kwin itself says, and an activation that is no
-        click: the main window made the active one by a script, as a task bar
-        or the window switcher does."""
-        pila = self.pila_kwin()
-        principal, encima = pila.get("KOVLIX Calculadora"), pila.get("Error")
-        self.comprobar("kwin: after the click the error window is above in its stacking order",
-                       principal and encima and encima[0] > principal[0], "%r" % pila)
-        self.escritorio.guion_kwin(
-            "var ventanas = workspace.clientList();\n"
-            "for (var i = 0; i < ventanas.length; ++i)\n"
-            "    if (ventanas[i].caption == 'KOVLIX Calculadora')\n"
-            "        workspace.activeClient = ventanas[i];\n")
-
-        def delante():
-            pila = self.pila_kwin()
-            principal, encima = pila.get("KOVLIX Calculadora"), pila.get("Error")
-            return (principal and encima and encima[0] > principal[0]
-                    and self.apuntar(*_alternar(solape, self.puntero)) == error.wl_surface)
-
-        self.comprobar("kwin: after the main window is activated the error window is still on top",
-                       esperar(delante, 3, 0.1), "%r" % self.pila_kwin())
-
-        # kwin lets the error window be minimized on its own, and tells the
-        # program nothing of it: the main window activated, or clicked, must
-        # bring it back all the same. Minimized once as from its own title
-        # bar (active, and kwin then activates the main window), once just
-        # after the main window was made the active one (then clicked).
-        activar_principal = (
-            "var ventanas = workspace.clientList();\n"
-            "for (var i = 0; i < ventanas.length; ++i)\n"
-            "    if (ventanas[i].caption == 'KOVLIX Calculadora')\n"
-            "        workspace.activeClient = ventanas[i];\n")
-        for como in ("activated", "clicked"):
-            # From where the program left it: the error window the active one.
-            esperar(lambda: (self.pila_kwin().get("Error") or (0, False))[1], 3, 0.1)
-            lineas = self.escritorio.guion_kwin(
-                (activar_principal if como == "clicked" else
-                 "var ventanas = workspace.clientList();\n") +
-                "for (var i = 0; i < ventanas.length; ++i)\n"
-                "    if (ventanas[i].caption == 'Error') {\n"
-                "        ventanas[i].minimized = true;\n"
-                "        decir('' + ventanas[i].minimized);\n"
-                "    }\n")
-            # kwin took it (the program may bring it back at once: kwin hands
-            # the activation to the main window).
-            minimizada = lineas == ["true"]
-            if como == "activated":
-                self.escritorio.guion_kwin(activar_principal)
-            else:
-                self.clic_en_principal(principal_wl, en_principal)
-
-            def de_vuelta():
-                return self.minimizada_kwin("Error") is False and delante()
-
-            self.comprobar("kwin: minimized on its own, the error window comes back when the "
-                           "main window is " + como,
-                           minimizada and esperar(de_vuelta, 3, 0.1),
-                           "minimized first: %s; then %r, minimized %r" % (
-                               minimizada, self.pila_kwin(), self.minimizada_kwin("Error")))
-
     def minimizada_kwin(self, titulo):
         """Whether kwin has the program's window with this title minimized
         (None when it has no such window)."""
@@ -945,11 +894,17 @@ class Corrida:
             "    if (ventanas[i].caption == '%s') decir('' + ventanas[i].minimized);\n" % titulo)
         return (lineas[-1] == "true") if lineas else None
 
-    def en_error(self, error, solape, rect_error, punto):
-        """A point of the error window, from where it is now: a compositor may
-        move a dialog after it maps (mutter centres it on its parent, and
-        under load a just-mapped one is seen on its way there), so the place
-        counts once two looks a moment apart agree."""
+    def en_error(self, punto):
+        """A point of the error window, from where it is now."""
+        return self.punto(self.error, self.origen_del_error(), ANCHO_ERROR, ALTO_ERROR, *punto)
+
+    def origen_del_error(self):
+        """Where the error window's surface is now: a compositor may move a
+        dialog after it maps (mutter centres it on its parent, and under load
+        a just-mapped one is seen on its way there), so the place counts once
+        two looks a moment apart agree."""
+        error, solape = self.error, self.solape
+
         def donde():
             if self.apuntar(*_alternar(solape, self.puntero)) != error.wl_surface:
                 return None
@@ -962,27 +917,25 @@ class Corrida:
             if primero is not None and donde() == primero:
                 origen = primero
                 break
-        if origen is None:
-            origen = rect_error[:2]
-        return self.punto(error, origen, ANCHO_ERROR, ALTO_ERROR, *punto)
+        return origen if origen is not None else self.rect_error[:2]
 
-    def abrir_error(self, en_principal, rect_principal, comprobar=True, calcular=True):
+    def abrir_error(self, calcular=True):
         """An invalid run (the fields are empty): the error window, where it
-        is, and a point where it overlaps the main window."""
+        is, and a point where it overlaps the main window; whether there was
+        one."""
         p = self.protocolo
+        self.error = None
         if calcular:
-            self.clic(*en_principal(*CALCULAR))
+            self.clic(*self.en_principal(*CALCULAR))
         error = esperar(lambda: p.ventana("Error"))
         if not error:
-            if comprobar:
-                self.comprobar("an invalid run opens the error window", False,
-                               "no window titled Error")
-            return None, None, None
+            self.motivo = "no window titled Error"
+            return False
         # Where it is: the pointer over the main window's place until it meets
         # the error window. A compositor may still move a window it has just
         # mapped (to centre it on its parent, say), so the place is looked up
         # again until the overlap's centre agrees, a few times at most.
-        x0, y0, ancho, alto = rect_principal
+        x0, y0, ancho, alto = self.rect_principal
         puntos = [(x0 + ancho // 2, y0 + alto // 2)] + [
             (x, y) for y in range(y0 + 20, y0 + alto, 60) for x in range(x0 + 20, x0 + ancho, 80)]
         for intento in range(10):
@@ -997,63 +950,66 @@ class Corrida:
                 continue
             rect_error = self.rectangulo(error, self.origen(error, *encontrado), ANCHO_ERROR,
                                          ALTO_ERROR)
-            solape = _centro(_interseccion(rect_principal, rect_error))
+            solape = _centro(_interseccion(self.rect_principal, rect_error))
             if self.apuntar(*solape) == error.wl_surface:
                 break
         if not encontrado:
-            if comprobar:
-                self.comprobar("an invalid run opens the error window on top of the main window",
-                               False, "the pointer met it nowhere over the main window")
-            return None, None, None
-        if comprobar:
-            tamano = (ANCHO_ERROR, ALTO_ERROR)
-            self.comprobar("an invalid run opens the error window, 317 x 112, on top",
-                           error.minimo == tamano and error.maximo == tamano
-                           and self.apuntar(*solape) == error.wl_surface,
-                           "min %s max %s" % (error.minimo, error.maximo))
-            con_teclado = esperar(lambda: (p.leer(), p.teclado)[1] == error.wl_surface, 3)
-            self.comprobar("  with the keyboard", con_teclado, "the keyboard is on %s" % (
-                "the main window" if p.teclado == self._principal() else p.teclado))
-        return error, rect_error, solape
+            self.motivo = "the pointer met the error window nowhere over the main window"
+            return False
+        self.error, self.rect_error, self.solape = error, rect_error, solape
+        return True
 
-    def _principal(self):
-        principal = self.protocolo.ventana("KOVLIX Calculadora")
-        return principal.wl_surface if principal else None
+    def cerrar_error(self):
+        """Aceptar on the error window shown now: whether it went."""
+        error = self.error
+        self.clic(*self.en_error(ACEPTAR))
+        return esperar(lambda: (self.protocolo.leer(), not error.mapeada)[1])
 
-    @staticmethod
-    def _nombre(superficie, principal, error):
+    def nombre(self, superficie):
+        """Which window a surface is, for a failure's message."""
         if superficie is None:
             return "no window of the program"
-        if superficie == principal.wl_surface:
+        if self.principal and superficie == self.principal.wl_surface:
             return "the main window"
-        if superficie == error.wl_surface:
+        if self.error and superficie == self.error.wl_surface:
             return "the error window"
         return "wl_surface@%d" % superficie
 
-    def comprobar_sin_pagina(self, nombre):
-        """No web page was opened by the key just typed. The program has
-        handled the key once it has taken a pointer motion sent after the key
-        reached it (its window system events are handled in order, each batch
-        before the next is read); a page it opened then has its launcher
-        started, and once no launcher runs, recorded."""
+    def activar_principal_kwin(self):
+        """The main window made the active one by a KWin script, as a task
+        bar or the window switcher does."""
+        self.escritorio.guion_kwin(
+            "var ventanas = workspace.clientList();\n"
+            "for (var i = 0; i < ventanas.length; ++i)\n"
+            "    if (ventanas[i].caption == 'KOVLIX Calculadora')\n"
+            "        workspace.activeClient = ventanas[i];\n")
+
+    def error_delante_kwin(self):
+        """The error window above the main window in kwin's stacking order,
+        and on top where they overlap."""
+        pila = self.pila_kwin()
+        principal, encima = pila.get("KOVLIX Calculadora"), pila.get("Error")
+        return bool(principal and encima and encima[0] > principal[0]
+                    and self.apuntar(*_alternar(self.solape, self.puntero))
+                    == self.error.wl_surface)
+
+    def sin_pagina(self):
+        """The pages opened and the logo's trace lines since logo_antes, once
+        the key just typed has been handled. The program has handled it once
+        it has taken a pointer motion sent after the key reached it (its
+        window system events are handled in order, each batch before the next
+        is read); a page it opened then has its launcher started, and once no
+        launcher runs, recorded."""
         self.apuntar(*_alternar(self.puntero, None))
         esperar(lambda: not self.lanzadores_vivos())
-        paginas = self.paginas_abiertas()
-        logo = self.lineas_de_traza().count("Se clickeo el logo") - self.logo_antes
-        self.comprobar(nombre, not paginas and logo == 0,
-                       "pages opened: %d; logo in the trace: %d" % (len(paginas), logo))
+        return (self.paginas_abiertas(),
+                self.lineas_de_traza().count("Se clickeo el logo") - self.logo_antes)
 
-    def comprobar_logo(self, en_principal):
-        """A click on the logo opens the page, as before: the launcher that the
-        checks above look for is the one that the program starts."""
-        open(self.abiertas, "w").close()
-        antes = self.lineas_de_traza().count("Se clickeo el logo")
-        self.clic(*en_principal(*LOGO))
-        abierta = esperar(lambda: self.paginas_abiertas() and not self.lanzadores_vivos())
-        self.comprobar("a click on the logo opens the web page once",
-                       abierta and len(self.paginas_abiertas()) == 1
-                       and self.lineas_de_traza().count("Se clickeo el logo") == antes + 1,
-                       "pages opened: %d" % len(self.paginas_abiertas()))
+    def otras_lineas_de_error(self):
+        """What the program wrote on standard error besides the protocol log."""
+        with open(self.protocolo.ruta, errors="replace") as archivo:
+            return [l for l in archivo.read().splitlines()
+                    if l.strip() and not _LINEA_DEL_REGISTRO.match(l)]
 
 
 def _dentro(punto, rect):
@@ -1077,58 +1033,288 @@ def _alternar(punto, actual):
     return (punto[0] + 1, punto[1]) if actual == punto else punto
 
 
-def main():
-    if len(sys.argv) not in (4, 5) or sys.argv[1] not in ("mutter", "kwin", "weston"):
-        print(__doc__ or "usage: escritorio_wayland.py mutter|kwin|weston PROGRAM IMAGES "
-              "[ENTRADA_FALSA]", file=sys.stderr)
-        return 2
-    nombre, programa, imagenes = sys.argv[1], os.path.realpath(sys.argv[2]), \
-        os.path.realpath(sys.argv[3])
-    entrada_falsa = sys.argv[4] if len(sys.argv) == 5 else None
-    # Ended from outside (a time limit): the compositor and the program are
-    # stopped all the same.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
-    inicio = time.monotonic()
-    # A compositor that never configures the main window gets one more start,
-    # with everything new; a window configured but not mapped, or any other
-    # failure, does not.
+# --- the sessions -----------------------------------------------------------
+
+
+class Sesion:
+    """A desktop session as its users have it: the compositor, the toolkit's
+    platform theme ("" for none), and what the compositor offers."""
+
+    def __init__(self, nombre, compositor, tema=""):
+        self.nombre = nombre
+        self.compositor = compositor
+        self.tema = tema
+        # The activation protocol, with which the program hands the keyboard
+        # back to the error window (weston has none).
+        self.activacion = compositor != "weston"
+        self.kwin = compositor == "kwin"
+
+    def __repr__(self):
+        return self.nombre
+
+
+SESIONES = [
+    Sesion("mutter", "mutter"),
+    Sesion("gnome-shell-adwaita", "gnome-shell", "gnome"),
+    Sesion("kwin-breeze", "kwin", "plasma"),
+    Sesion("kwin-breeze-oscuro", "kwin", "plasma-oscuro"),
+    Sesion("weston", "weston"),
+]
+
+
+def pytest_generate_tests(metafunc):
+    """Every row over every session, each marked with its compositor (for
+    -m); a row that does not apply to a session is left out of it by the
+    mark solo (see conftest.py), not skipped."""
+    if "corrida" in metafunc.fixturenames:
+        metafunc.parametrize(
+            "sesion", [pytest.param(s, marks=getattr(pytest.mark, s.compositor.replace("-", "_")),
+                                    id=s.nombre) for s in SESIONES],
+            indirect=True, scope="module")
+
+
+def solo(condicion):
+    """A row only for the sessions where condicion(sesion, qt) holds (qt: the
+    toolkit's major version)."""
+    return pytest.mark.solo(condicion)
+
+
+@pytest.fixture(scope="module")
+def sesion(request):
+    return request.param
+
+
+@pytest.fixture(scope="module")
+def corrida(sesion, request):
+    """The compositor and the program, started once for the rows of a session.
+    A compositor that never configures the main window gets one more start,
+    with everything new; a window configured but not mapped, or any other
+    failure, does not."""
+    opciones = request.config
+    programa = os.path.realpath(opciones.getoption("programa"))
+    imagenes = os.path.realpath(opciones.getoption("imagenes"))
+    entrada_falsa = opciones.getoption("entrada_falsa")
+    qt = opciones.getoption("qt")
     for intento in (1, 2):
-        corrida = una_corrida(nombre, programa, imagenes, entrada_falsa,
-                              20 if intento == 1 else 60)
-        if not corrida or not corrida.sin_configurar or corrida.pasadas or intento == 2:
-            break
-        print("the compositor never configured the main window: started again")
-    print("%s: %d passed, %d failed in %.1f s" % (nombre, corrida.pasadas, corrida.fallidas,
-                                                  time.monotonic() - inicio))
-    return 1 if corrida.fallidas else 0
+        procesos = Procesos()
+        temporal = tempfile.mkdtemp(prefix="kovlix-escritorio-")
+        escritorio = None
+        try:
+            escritorio = Escritorio(sesion, temporal, procesos, entrada_falsa, qt)
+            escritorio.iniciar()
+            actual = Corrida(escritorio, programa, imagenes)
+            if actual.esperar_principal(20 if intento == 1 else 60) or not actual.sin_configurar \
+                    or intento == 2:
+                yield actual
+                return
+            print("the compositor never configured the main window: started again")
+        finally:
+            if escritorio and escritorio.entrada:
+                escritorio.entrada.cerrar()
+            procesos.parar_todos()
+            if os.environ.get("KOVLIX_DETALLE"):
+                print("kept: " + temporal)
+            else:
+                shutil.rmtree(temporal, ignore_errors=True)
 
 
-def una_corrida(nombre, programa, imagenes, entrada_falsa, espera_del_mapa):
-    procesos = Procesos()
-    temporal = tempfile.mkdtemp(prefix="kovlix-escritorio-")
-    corrida = None
-    try:
-        escritorio = Escritorio(nombre, temporal, procesos, entrada_falsa)
-        escritorio.iniciar()
-        corrida = Corrida(escritorio, programa, imagenes)
-        corrida.correr(espera_del_mapa)
-        # A run cut short by the program's end must not pass as a short one.
-        if not corrida.sin_configurar:
-            corrida.comprobar("the program still runs at the end",
-                              corrida.programa.poll() is None,
-                              "it ended, status %s" % corrida.programa.returncode)
-        if escritorio.entrada:
-            escritorio.entrada.cerrar()
-    finally:
-        procesos.parar_todos()
-        if corrida and corrida.fallidas and os.environ.get("KOVLIX_DETALLE"):
-            print("--- trace\n" + "\n".join(corrida.lineas_de_traza()))
-        if os.environ.get("KOVLIX_DETALLE"):
-            print("kept: " + temporal)
-        else:
-            shutil.rmtree(temporal, ignore_errors=True)
-    return corrida
+# --- the rows, in order over one session ----------------------------------
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+def test_la_ventana_principal_mapea_a_su_tamano_fijo(corrida):
+    principal = corrida.con_principal()
+    configurado = [c for c in principal.configuraciones if c != (0, 0)]
+    tamano = (ANCHO_PRINCIPAL, ALTO_PRINCIPAL)
+    assert principal.minimo == tamano and principal.maximo == tamano \
+        and all(c == tamano for c in configurado), \
+        "min %s max %s configured %s" % (principal.minimo, principal.maximo, configurado)
+
+
+def test_el_app_id_es_el_de_la_entrada_de_escritorio(corrida):
+    assert corrida.con_principal().app_id == APP_ID
+
+
+def test_una_corrida_invalida_abre_el_error_encima(corrida):
+    corrida.con_principal()
+    assert corrida.abrir_error(), corrida.motivo
+    error, tamano = corrida.error, (ANCHO_ERROR, ALTO_ERROR)
+    assert error.minimo == tamano and error.maximo == tamano, \
+        "min %s max %s" % (error.minimo, error.maximo)
+    assert corrida.apuntar(*corrida.solape) == error.wl_surface
+
+
+def test_el_error_tiene_el_teclado(corrida):
+    error, p = corrida.con_error(), corrida.protocolo
+    assert esperar(lambda: (p.leer(), p.teclado)[1] == error.wl_surface, 3), \
+        "the keyboard is on " + corrida.nombre(p.teclado)
+
+
+def test_tras_un_clic_en_la_principal_el_error_sigue_encima(corrida):
+    error, p = corrida.con_error(), corrida.protocolo
+    assert corrida.clic_en_principal(), "the pointer met the main window nowhere free"
+    # The program may put the error window back in front after the click: it
+    # has a moment to do so.
+    assert esperar(lambda: corrida.encima(error, corrida.solape), 3, 0.1), \
+        "the pointer at %s is on %s" % (corrida.solape, corrida.nombre(p.puntero))
+
+
+@solo(lambda s, qt: s.activacion)
+def test_y_con_el_teclado(corrida):
+    error, p = corrida.con_error(), corrida.protocolo
+    assert esperar(lambda: (p.leer(), p.teclado == error.wl_surface)[1], 3, 0.1), \
+        "the keyboard is on " + corrida.nombre(p.teclado)
+
+
+@solo(lambda s, qt: s.kwin)
+def test_kwin_el_error_encima_en_su_pila(corrida):
+    corrida.con_error()
+    pila = corrida.pila_kwin()
+    principal, encima = pila.get("KOVLIX Calculadora"), pila.get("Error")
+    assert principal and encima and encima[0] > principal[0], repr(pila)
+
+
+@solo(lambda s, qt: s.kwin)
+def test_kwin_activada_la_principal_el_error_sigue_encima(corrida):
+    """An activation that is no click: the main window made the active one
+    by a script, as a task bar or the window switcher does."""
+    corrida.con_error()
+    corrida.activar_principal_kwin()
+    assert esperar(corrida.error_delante_kwin, 3, 0.1), repr(corrida.pila_kwin())
+
+
+@solo(lambda s, qt: s.kwin)
+@pytest.mark.parametrize("como", ["activated", "clicked"])
+def test_kwin_el_error_minimizado_vuelve(corrida, como):
+    """kwin lets the error window be minimized on its own, and tells the
+    program nothing of it: the main window activated, or clicked, brings it
+    back all the same. Minimized once as from its own title bar (active, and
+    kwin then activates the main window), once just after the main window
+    was made the active one (then clicked)."""
+    corrida.con_error()
+    # From where the program left it: the error window the active one.
+    esperar(lambda: (corrida.pila_kwin().get("Error") or (0, False))[1], 3, 0.1)
+    if como == "clicked":
+        corrida.activar_principal_kwin()
+    lineas = corrida.escritorio.guion_kwin(
+        "var ventanas = workspace.clientList();\n"
+        "for (var i = 0; i < ventanas.length; ++i)\n"
+        "    if (ventanas[i].caption == 'Error') {\n"
+        "        ventanas[i].minimized = true;\n"
+        "        decir('' + ventanas[i].minimized);\n"
+        "    }\n")
+    # kwin took it (the program may bring it back at once: kwin hands the
+    # activation to the main window).
+    assert lineas == ["true"], "kwin did not minimize it: %r" % lineas
+    if como == "activated":
+        corrida.activar_principal_kwin()
+    else:
+        corrida.clic_en_principal()
+    assert esperar(lambda: corrida.minimizada_kwin("Error") is False
+                   and corrida.error_delante_kwin(), 3, 0.1), \
+        "%r, minimized %r" % (corrida.pila_kwin(), corrida.minimizada_kwin("Error"))
+
+
+@pytest.mark.parametrize("tecla", ["space", "Return"])
+def test_una_tecla_en_la_principal_bloqueada_no_abre_la_pagina(corrida, tecla):
+    """Typed just after a click on the locked main window (a key before may
+    have pressed Aceptar: then a new invalid run)."""
+    error = corrida.con_error()
+    corrida.clic_en_principal()
+    esperar(lambda: corrida.apuntar(*_alternar(corrida.solape, corrida.puntero))
+            == error.wl_surface, 3, 0.1)
+    open(corrida.abiertas, "w").close()
+    corrida.logo_antes = corrida.lineas_de_traza().count("Se clickeo el logo")
+    assert corrida.teclear(tecla), "the key never reached the program"
+    paginas, logo = corrida.sin_pagina()
+    assert not paginas and logo == 0, "pages opened: %d; logo in the trace: %d" % (
+        len(paginas), logo)
+
+
+@solo(lambda s, qt: s.activacion)
+def test_tras_un_clic_en_la_principal_return_pulsa_aceptar(corrida):
+    """Once the keyboard is back on the error window after a click on the
+    main window, as a user sees it, Return presses Aceptar."""
+    error, p = corrida.con_error(), corrida.protocolo
+    corrida.clic_en_principal()
+    assert esperar(lambda: (p.leer(), p.teclado == error.wl_surface)[1], 3, 0.1), \
+        "the keyboard is on " + corrida.nombre(p.teclado)
+    assert corrida.teclear("Return"), "the key never reached the program"
+    assert esperar(lambda: (p.leer(), not error.mapeada)[1], 3), "the error window is still shown"
+
+
+def test_aceptar_oculta_el_error(corrida):
+    corrida.con_error()
+    assert corrida.cerrar_error(), "the error window is still shown"
+
+
+def test_y_desbloquea_calcular(corrida):
+    corrida.con_principal()
+    antes = corrida.lineas_de_traza().count("dio error")
+    corrida.clic(*corrida.en_principal(*CALCULAR))
+    assert esperar(lambda: corrida.lineas_de_traza().count("dio error") > antes), \
+        "Calcular did not run again"
+    # That run's error window, out of the way of the logo.
+    if corrida.abrir_error(calcular=False):
+        corrida.cerrar_error()
+
+
+def test_un_clic_en_el_logo_abre_la_pagina_una_vez(corrida):
+    """As before: the launcher that the rows above look for is the one that
+    the program starts."""
+    corrida.con_principal()
+    open(corrida.abiertas, "w").close()
+    antes = corrida.lineas_de_traza().count("Se clickeo el logo")
+    corrida.clic(*corrida.en_principal(*LOGO))
+    assert esperar(lambda: corrida.paginas_abiertas() and not corrida.lanzadores_vivos())
+    assert len(corrida.paginas_abiertas()) == 1 \
+        and corrida.lineas_de_traza().count("Se clickeo el logo") == antes + 1, \
+        "pages opened: %d" % len(corrida.paginas_abiertas())
+
+
+@solo(lambda s, qt: qt == 6 and s.compositor in ("mutter", "gnome-shell"))
+@pytest.mark.parametrize("ventana", ["error", "principal"])
+# Qt 6.4's own frame (its "bradient" decoration plug-in, the one Debian 12
+# ships) reads neither the window flags nor the size limits, and the program
+# cannot reach into it: its maximize stays. Strict, so that a toolkit that
+# mends it makes this row pass and the mark come off.
+@pytest.mark.xfail(strict=True, reason="Qt 6.4's own frame always offers maximize")
+def test_el_marco_del_toolkit_no_ofrece_maximizar(corrida, ventana):
+    """Where the compositor draws no frame (mutter), Qt 6 draws its own, whose
+    buttons sit at the right of its title bar: close, then maximize. A click
+    where maximize would be asks for no maximized window, which a fixed-size
+    window cannot give: no button there, or one that would do nothing. (The
+    last rows with the windows: without a maximize, another button may take
+    its place.)"""
+    superficie = corrida.con_principal() if ventana == "principal" else corrida.con_error()
+    origen = corrida.origen_principal if ventana == "principal" else corrida.origen_del_error()
+    if not superficie.geometria:
+        pytest.fail("the toolkit draws no frame here")
+    ancho, alto = superficie.geometria[2], superficie.geometria[3]
+    arriba = Corrida.margen(superficie, *((ANCHO_PRINCIPAL, ALTO_PRINCIPAL) if ventana
+                                          == "principal" else (ANCHO_ERROR, ALTO_ERROR)))[1]
+    # Qt 6's frame: 18-pixel buttons 5 apart, 8 from the right edge, centred
+    # in the title bar.
+    boton = (origen[0] + ancho - 8 - 18 - 5 - 9, origen[1] + arriba // 2)
+    p = corrida.protocolo
+    p.leer()
+    desde = len(p.lineas)
+    assert corrida.clic(*boton), "the click never reached the program"
+    # Handled once a later pointer motion has reached it.
+    corrida.apuntar(*_alternar(corrida.puntero, None))
+    p.leer()
+    pedidos = [l for l in p.lineas[desde:] if ".set_maximized(" in l]
+    assert not pedidos, "a click at %s (a %d x %d frame) asked: %s" % (boton, ancho, alto,
+                                                                       pedidos[0])
+
+
+def test_el_programa_sigue_corriendo(corrida):
+    corrida.con_principal()
+    assert corrida.programa.poll() is None, "it ended, status %s" % corrida.programa.returncode
+
+
+def test_nada_en_la_salida_de_errores(corrida):
+    """Nothing the program asked of the compositor was refused with a
+    warning: standard error holds the protocol log alone."""
+    corrida.con_principal()
+    lineas = corrida.otras_lineas_de_error()
+    assert not lineas, "%d lines:\n" % len(lineas) + "\n".join(lineas)

@@ -1,34 +1,52 @@
 #!/usr/bin/env bash
-# The real program under the X11 window managers that desktops run: mutter
-# (GNOME on Xorg), kwin (KDE Plasma on X11) and openbox. One window manager
-# per run, in a private X server and a private D-Bus session; the same
-# checks for each (the table below). Driven only from outside, with real X
-# events from xdotool; the stacking order is read from the root window
+# The real program under the X11 sessions that desktops run: mutter and
+# gnome-shell (GNOME on Xorg), kwin (KDE Plasma on X11) and openbox. One
+# window manager per run, in a private X server and a private D-Bus session;
+# the same checks for each (the table below). Driven only from outside, with
+# real X events from xdotool; the stacking order is read from the root window
 # (_NET_CLIENT_LIST_STACKING, bottom first), the keyboard from
-# _NET_ACTIVE_WINDOW, and a stand-in browser launcher records every page the
-# program opens.
+# _NET_ACTIVE_WINDOW, the pixels with ImageMagick, and a stand-in browser
+# launcher records every page the program opens.
 #
 # Usage (the X server first, so that the D-Bus session sees its display):
-#   con_xvfb.sh dbus-run-session -- escritorios.sh WM PROGRAM IMAGES_DIR
-#   con_xvfb.sh --pantalla 1366x768 dbus-run-session -- \
-#       escritorios.sh --ppp 144 openbox PROGRAM IMAGES_DIR
-# WM is mutter, kwin or openbox. With --ppp N the X resources ask for N dots
-# per inch (Xft.dpi, 144 is 150 %), and only the window's size and place are
-# checked.
+#   con_xvfb.sh dbus-run-session -- escritorios.sh [OPTIONS] WM PROGRAM IMAGES_DIR
+# WM is mutter, gnome-shell, kwin or openbox. Options:
+#   --sesion plasma|plasma-oscuro|gnome  the session's Qt platform theme, as
+#       its users have it: Plasma's (plasma-integration) with the Breeze
+#       style, Noto Sans 10 and the Breeze or Breeze Dark colours, from a
+#       kdeglobals of the run's own; GNOME's, QGnomePlatform with Adwaita
+#       (the gtk3 theme for Qt 6), Cantarell
+#   --qt 5|6    the toolkit the program was built with (5 by default)
+#   --ppp N     the X resources ask for N dots per inch (Xft.dpi, 144 is
+#       150 %), as Plasma's "Force font DPI" does (with the session's
+#       QT_AUTO_SCREEN_SCALE_FACTOR=0) and GNOME's text scaling; then the
+#       windows' sizes, places and texts are checked
+# With KOVLIX_CAPTURA=FILE.png a picture of the two windows, the error
+# window open over an invalid run, is written there.
 #
 # A window manager that is not installed or does not start here is skipped
 # (exit status 77), unless KOVLIX_SIN_SALTOS=1, which makes a skip a failure.
 ppp=""
-if [ "${1:-}" = --ppp ]; then
-    ppp=$2
-    shift 2
-fi
+sesion=""
+qt=5
+while [ $# -gt 0 ]; do
+    case $1 in
+    --ppp) ppp=$2; shift 2 ;;
+    --sesion) sesion=$2; shift 2 ;;
+    --qt) qt=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
 gestor=$1
 # shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
 empezar_suite "$2" "$3"
 gestor_pid=""
-limpiar() { parar "$gestor_pid"; }
+sistema_pid=""
+limpiar() {
+    parar "$gestor_pid"
+    parar "$sistema_pid"
+}
 
 saltar() {
     echo "skipped: $*"
@@ -41,10 +59,11 @@ saltar() {
 
 case $gestor in
 mutter) orden=(mutter --x11 --replace --sm-disable) ;;
+gnome-shell) orden=(gnome-shell --x11 --replace --sm-disable) ;;
 kwin) orden=(kwin_x11 --replace) ;;
 openbox) orden=(openbox --sm-disable) ;;
 *)
-    echo "unknown window manager: $gestor (mutter, kwin or openbox)"
+    echo "unknown window manager: $gestor (mutter, gnome-shell, kwin or openbox)"
     exit 2
     ;;
 esac
@@ -62,9 +81,51 @@ export XDG_CONFIG_HOME="$temporal/config" XDG_CACHE_HOME="$temporal/cache" \
     XDG_DATA_HOME="$temporal/datos" XDG_RUNTIME_DIR="$temporal/runtime"
 # Its helpers and the toolkit's platform theme read the desktop from these.
 case $gestor in
-mutter) export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 ;;
+mutter | gnome-shell) export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 ;;
 kwin) export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_SESSION_TYPE=x11 ;;
 esac
+# The session's settings, as its start-up leaves them for every program.
+case $sesion in
+plasma | plasma-oscuro)
+    # What Plasma's settings write: the style, the font, the colours (Breeze
+    # Dark's whole scheme, as the colour settings copy it).
+    if [ "$sesion" = plasma-oscuro ]; then
+        cat /usr/share/color-schemes/BreezeDark.colors >"$temporal/config/kdeglobals" ||
+            saltar "no Breeze Dark colour scheme (package breeze)"
+    fi
+    printf '[General]\nfont=Noto Sans,10,-1,5,50,0,0,0,0,0\n[KDE]\nwidgetStyle=Breeze\n' \
+        >>"$temporal/config/kdeglobals"
+    export QT_QPA_PLATFORMTHEME=kde
+    # Plasma's start-up, with "Force font DPI" set, vetoes the toolkit's own
+    # scaling for high density.
+    [ -n "$ppp" ] && export QT_AUTO_SCREEN_SCALE_FACTOR=0
+    ;;
+gnome)
+    # QGnomePlatform reads GNOME's settings (Adwaita, Cantarell 11 by
+    # default); Qt 6 has the gtk3 platform theme instead.
+    if [ "$qt" = 6 ]; then export QT_QPA_PLATFORMTHEME=gtk3; else export QT_QPA_PLATFORMTHEME=gnome; fi
+    ;;
+"") ;;
+*)
+    echo "unknown session: $sesion (plasma, plasma-oscuro or gnome)"
+    exit 2
+    ;;
+esac
+if [ "$gestor" = gnome-shell ]; then
+    # gnome-shell asks logind on the system bus for the session: a private,
+    # empty system bus, where its questions go unanswered.
+    printf '%s\n' '<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"' \
+        ' "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">' \
+        "<busconfig><type>system</type><listen>unix:dir=$temporal/runtime</listen>" \
+        '<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*"/>' \
+        '<allow receive_sender="*"/><allow own="*"/></policy></busconfig>' >"$temporal/sistema.conf"
+    mkfifo "$temporal/direccion"
+    dbus-daemon --config-file="$temporal/sistema.conf" --nofork --print-address=3 \
+        3>"$temporal/direccion" >/dev/null 2>&1 &
+    sistema_pid=$!
+    read -r -t 20 direccion <"$temporal/direccion" || saltar "no private system bus"
+    export DBUS_SYSTEM_BUS_ADDRESS=$direccion
+fi
 "${orden[@]}" >"$temporal/gestor.log" 2>&1 &
 gestor_pid=$!
 # Ready once it has named itself on the root window and says that it keeps
@@ -90,6 +151,32 @@ if [ "$listo" != 0 ]; then
     saltar "$gestor does not start here"
 fi
 echo "$gestor is running"
+if [ "$gestor" = gnome-shell ]; then
+    # GNOME starts with its overview over every window; it is left, once it
+    # has shown, as a user leaves it.
+    vista() {
+        timeout 10 gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+            --method org.freedesktop.DBus.Properties."$1" org.gnome.Shell OverviewActive "${@:2}" \
+            2>/dev/null
+    }
+    vista_abierta() { vista Get | grep -q true; }
+    vista_cerrada() { vista Get | grep -q false; }
+    esperar vista_abierta || saltar "gnome-shell shows no overview"
+    # Its start-up may show it again: closed once it stays closed, ten looks
+    # in a row over a second.
+    cerrada=0
+    for _ in $(seq 300); do
+        if vista_cerrada; then
+            cerrada=$((cerrada + 1))
+            [ "$cerrada" -ge 10 ] && break
+        else
+            cerrada=0
+            vista Set '<false>' >/dev/null
+        fi
+        sleep 0.1
+    done
+    [ "$cerrada" -ge 10 ] || saltar "gnome-shell keeps its overview"
+fi
 
 # --- the program, with a stand-in launcher that records each page opened
 navegador_falso "$temporal"
@@ -152,6 +239,12 @@ en_pantalla() {
     [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + ANCHO)) -le "${pantalla%x*}" ] &&
         [ $((Y + ALTO)) -le "${pantalla#*x}" ]
 }
+# At least this size (a pixel of rounding aside).
+al_menos() {
+    origen "$1"
+    echo "    window is $ANCHO x $ALTO"
+    [ "$ANCHO" -ge $(($2 - 1)) ] && [ "$ALTO" -ge $(($3 - 1)) ]
+}
 # Roughly this size: a scaled layout may round a pixel either way.
 cerca_de() {
     origen "$1"
@@ -186,12 +279,30 @@ fi
 
 if [ -n "$ppp" ]; then
     # 795 x 407 at the factor the resources ask for, 1.5 for 144, not
-    # rounded up to 2.
+    # rounded up to 2; under Plasma's forced font DPI the layout grows with
+    # its text to (at least) as much.
     ancho=$(((795 * ppp + 48) / 96))
     alto=$(((407 * ppp + 48) / 96))
-    comprobar "at $ppp dpi the window is about $ancho x $alto" cerca_de "$ventana" "$ancho" "$alto"
+    if [ -n "$sesion" ]; then
+        comprobar "at $ppp dpi the window grows with its text, to at least $ancho x $alto" \
+            al_menos "$ventana" "$ancho" "$alto"
+    else
+        comprobar "at $ppp dpi the window is about $ancho x $alto" cerca_de "$ventana" "$ancho" "$alto"
+    fi
     comprobar "  and lies whole on the screen" en_pantalla "$ventana"
-    echo "$pasadas passed, $fallidas failed"
+    # The layout's scale as drawn, from the window's width: the texts are
+    # looked for where that layout has them.
+    origen "$ventana"
+    escala=$((ANCHO * 1000 / 795))
+    comprobar "  and no text of it is cut off" textos_enteros
+    comprobar "an invalid run maps the error window" corrida_invalida
+    ancho=$(((317 * ppp + 48) / 96))
+    alto=$(((112 * ppp + 48) / 96))
+    comprobar "  which grows with its text, to at least $ancho x $alto" al_menos "$error" "$ancho" "$alto"
+    origen "$error"
+    escala=$((ANCHO * 1000 / 317))
+    comprobar "  and its message is not cut off" textos_enteros "$error" "txt_1 20 20 281 41"
+    echo "$gestor: $pasadas passed, $fallidas failed"
     [ "$fallidas" -eq 0 ]
     exit
 fi
@@ -201,6 +312,18 @@ clase() { xprop -id "$ventana" WM_CLASS | grep -qxF 'WM_CLASS(STRING) = "kovlix-
 comprobar "its WM_CLASS names the program (the desktop entry's StartupWMClass)" clase
 sin_ayuda() { ! xprop -id "$1" WM_PROTOCOLS | grep -q _NET_WM_CONTEXT_HELP; }
 comprobar "its frame has no context-help button" sin_ayuda "$ventana"
+# A fixed-size window offers no maximize that would do nothing.
+sin_maximizar() { ! xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MAXIMIZE; }
+comprobar "  nor a maximize" sin_maximizar "$ventana"
+if [ "$gestor" = kwin ]; then
+    # kwin finds the window's desktop entry (its name and icon in the task
+    # manager) by this property.
+    entrada() {
+        xprop -id "$ventana" _KDE_NET_WM_DESKTOP_FILE |
+            grep -qxF '_KDE_NET_WM_DESKTOP_FILE(UTF8_STRING) = "example.kovlix.Calculadora"'
+    }
+    comprobar "its _KDE_NET_WM_DESKTOP_FILE names the desktop entry" entrada
+fi
 
 # --- the error window opens above the main window, with the keyboard
 comprobar "an invalid run maps the error window" corrida_invalida
@@ -211,6 +334,7 @@ fi
 comprobar "  the window manager manages it" esperar gestionada "$error"
 comprobar "  above the main window, with the keyboard" se_mantiene encima_y_activa
 comprobar "  its frame has no context-help button" sin_ayuda "$error"
+comprobar "  nor a maximize" sin_maximizar "$error"
 
 # Where the error window does not cover the main window's empty middle
 # (120, 300: between the logo and the banner).
@@ -306,7 +430,51 @@ desbloqueada() {
 }
 comprobar "  and the fields and Calcular work again" desbloqueada
 
+# --- the marked field reads as marked while the window is locked
+# A wrong weight alone: its field is tinted, the others are not. The error
+# window is moved off the fields first.
+escribir peso "5 0"
+clic 655 216
+comprobar "a wrong weight maps the error window" error_mapeada
+timeout 10 xdotool windowmove --sync "$error" $((X0 + 20)) $((Y0 + 420)) >/dev/null 2>&1
+fuera_de_los_campos() {
+    origen "$error"
+    [ "$Y" -ge $((Y0 + 200)) ] || [ "$X" -ge $((X0 + 795)) ]
+}
+esperar fuera_de_los_campos
+# The tint is a stable colour once drawn: two pictures agree.
+marcado() {
+    capturar
+    distinto_color 765 150 765 70 && mismo_color 765 40 765 70 || return 1
+    local antes
+    antes=$(color 765 150)
+    capturar
+    [ "$(color 765 150)" = "$antes" ]
+}
+comprobar "  and while it is up the wrong field is tinted, the right ones not" esperar marcado
+if [ -n "${KOVLIX_CAPTURA:-}" ]; then
+    # Both windows side by side, with their frames, in one picture (on a
+    # screen wide enough for both: con_xvfb.sh --pantalla 1920x1200).
+    timeout 10 xdotool windowmove --sync "$error" $((X0 + 815)) $((Y0 + 100)) >/dev/null 2>&1
+    de_lado() { origen "$error" && [ "$X" -ge $((X0 + 795)) ]; }
+    lado_a_lado() {
+        se_mantiene de_lado || { echo "    the error window is not beside the main window"; return 1; }
+        origen "$error"
+        local ancho=$((X + 317 + 20 - X0 + 20))
+        timeout 20 import -window root -crop "${ancho}x$((407 + 80))+$((X0 - 20))+$((Y0 - 50))" \
+            +repage "$KOVLIX_CAPTURA"
+    }
+    comprobar "a picture of the two windows written" lado_a_lado
+fi
+aceptar
+comprobar "Aceptar unmaps the error window" esperar no_visible "$error"
+
 timeout 10 xdotool windowactivate --sync "$ventana" key Escape >/dev/null 2>&1
 comprobar "Escape ends the program with status 0" termina_con 0
+# Nothing the program asked of the desktop was refused with a warning.
+sin_avisos() {
+    [ ! -s "$temporal/errores.txt" ] || { sed 's/^/    /' "$temporal/errores.txt"; return 1; }
+}
+comprobar "the program wrote nothing on standard error" sin_avisos
 
 resumen "$gestor"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program left open across banner rotations (run under con_xvfb.sh):
 # its anonymous memory stays flat, a banner file replaced on disk shows at
-# the next step that sets it, and of the image plug-ins only GIF and ICO are
-# ever loaded. Takes about 17 s: the rotation period is the program's own.
+# the next step that sets it, of the image plug-ins only GIF and ICO are
+# ever loaded, and nothing of Wayland. Takes about 17 s: the rotation period is the program's own.
 # Usage: memoria.sh PROGRAM IMAGES_DIR
 # shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
@@ -34,6 +34,18 @@ solo_gif_e_ico() {
     }
 }
 comprobar "after start-up, no image plug-in but GIF and ICO" solo_gif_e_ico
+# Nor, on X11, the Wayland activation module, or the Wayland client library
+# that it would bring.
+sin_wayland() {
+    local cargadas
+    cargadas=$(grep -o -e '[^/ ]*libwayland-client[^ ]*' -e '[^/ ]*kovlix-activacion-wayland[^ ]*' \
+        "/proc/$pid/maps" | sort -u)
+    [ -z "$cargadas" ] || {
+        echo "    loaded: $cargadas"
+        return 1
+    }
+}
+comprobar "on X11, neither the Wayland client library nor the activation module is loaded" sin_wayland
 
 # The first rotation: the banner changes.
 primero=$(banner)

@@ -142,9 +142,11 @@ zona_del_banner() {
 # What the banner shows now: a digest of its pixels on the screen.
 banner() { import -window root -crop "$(zona_del_banner)" rgb:- | md5sum; }
 
-# Scale for high-density runs: window coordinates are multiplied by it.
-escala=1
-clic() { xdotool mousemove $((X0 + $1 * escala)) $((Y0 + $2 * escala)) click 1; }
+# Scale of the layout, in thousandths (2000 on a screen scaled by 2, 1500 at
+# 150 %): window coordinates are multiplied by it.
+escala=1000
+a_pixeles() { echo $((($1 * escala + 500) / 1000)); }
+clic() { xdotool mousemove $((X0 + $(a_pixeles "$1"))) $((Y0 + $(a_pixeles "$2"))) click 1; }
 
 # Field centres, in window coordinates.
 declare -A campo=([costokw]="655 40" [insumo]="655 70" [horas]="590 120" [minutos]="720 120"
@@ -171,6 +173,60 @@ termina_con() {
     estado=$?
     pid=""
     [ "$estado" = "$1" ]
+}
+
+# --- pixels of a window, through ImageMagick, in $temporal/ventana.png
+# Takes a picture of a window's client area, the main window's by default.
+capturar() { timeout 20 import -window "${1:-$ventana}" "$temporal/ventana.png"; }
+# "r,g,b" of a pixel of the last picture, in window coordinates.
+color() {
+    local x y c
+    x=$(a_pixeles "$1")
+    y=$(a_pixeles "$2")
+    c=$(for canal in r g b; do printf '%%[fx:int(255*p{%d,%d}.%s+.5)],' "$x" "$y" "$canal"; done)
+    convert "$temporal/ventana.png" -format "${c%,}" info:
+}
+fondo() { color 5 5; } # no widget there: the window's background
+mismo_color() { [ "$(color "$1" "$2")" = "$(color "$3" "$4")" ]; }
+distinto_color() { ! mismo_color "$@"; }
+# Columns of background at the right end of a label's rectangle: text that
+# is cut off reaches (nearly) the edge.
+margen_derecho() {
+    local x y ancho alto caja
+    x=$(a_pixeles "$1")
+    y=$(a_pixeles "$2")
+    ancho=$(a_pixeles "$3")
+    alto=$(a_pixeles "$4")
+    caja=$(convert "$temporal/ventana.png" -crop "${ancho}x${alto}+${x}+${y}" +repage \
+        -bordercolor "rgb($(fondo))" -border 1 -fuzz 30% -format '%@' info:)
+    # caja is WxH+X+Y of the ink in the bordered crop.
+    local w=${caja%%x*} izquierda=${caja#*+}
+    izquierda=${izquierda%%+*}
+    [ "$w" -gt 0 ] || return 1
+    echo $((ancho + 1 - izquierda - w))
+}
+# The fixed labels of the main window: name x y width height.
+etiquetas=("label_0 230 30 251 21" "label_2 230 60 261 21" "label_3 230 110 301 21"
+    "label_4 230 140 301 21" "label_5 230 170 291 21" "label_6 320 250 161 21"
+    "label_7 330 280 151 21" "label_9 560 90 51 21" "label_10 690 90 61 21"
+    "label_11 650 110 16 21")
+# (The two "$" labels lie over the first pixels of the results; a single
+# glyph in 16 pixels, checked offscreen.)
+# No text reaches the right edge of its label: a space and a glyph's side
+# bearing are under 6 pixels at 11 pt (at scale 1), so a text cut even between two words
+# leaves less background than that.
+textos_enteros() {
+    local e nombre x y w h margen
+    capturar "${1:-$ventana}"
+    shift || true
+    for e in "${@:-${etiquetas[@]}}"; do
+        read -r nombre x y w h <<<"$e"
+        margen=$(margen_derecho "$x" "$y" "$w" "$h") || { echo "    $nombre: no text"; return 1; }
+        if [ "$margen" -lt "$(a_pixeles 6)" ]; then
+            echo "    $nombre: text ends $margen px before the edge"
+            return 1
+        fi
+    done
 }
 
 # capturar_quieta WINDOW FILE: a screenshot of the window once it is done
