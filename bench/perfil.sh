@@ -27,4 +27,7 @@ sleep 2
 kill -TERM "$pid"
 timeout 60 tail --pid="$pid" -f /dev/null || kill -KILL "$pid"
 trap - EXIT
-callgrind_annotate --inclusive=yes "$perfil" 2>/dev/null | head -n 80
+# Through a file: head leaving early would end callgrind_annotate by
+# SIGPIPE, which pipefail makes the script's status.
+callgrind_annotate --inclusive=yes "$perfil" >"$perfil.txt" 2>/dev/null
+head -n 80 "$perfil.txt"

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 
 namespace kovlix {
 
@@ -162,23 +163,14 @@ std::optional<mpz_class> leer_entero(const Texto &texto) {
 }
 
 std::optional<double> entero_a_double(const mpz_class &n) {
-    std::size_t bits = mpz_sizeinbase(n.get_mpz_t(), 2);
-    if (bits <= 53) return n.get_d(); // exact
-    if (bits > 1025) return std::nullopt;
-
-    // Keep 54 bits (53 and a rounding bit) and note whether anything below
-    // them is set, then round to nearest, ties to even.
-    mpz_class magnitud = abs(n);
-    mp_bitcnt_t desplazamiento = bits - 54;
-    bool resto = mpz_scan1(magnitud.get_mpz_t(), 0) < desplazamiento;
-    mpz_class alto;
-    mpz_fdiv_q_2exp(alto.get_mpz_t(), magnitud.get_mpz_t(), desplazamiento);
-    std::uint64_t bits54 = mpz_get_ui(alto.get_mpz_t());
-    std::uint64_t mantisa = bits54 >> 1;
-    if ((bits54 & 1) && (resto || (mantisa & 1))) ++mantisa;
-    double valor = std::ldexp(static_cast<double>(mantisa), static_cast<int>(desplazamiento) + 1);
-    if (std::isinf(valor)) return std::nullopt;
-    return sgn(n) < 0 ? -valor : valor;
+    // Past 1024 bits n is beyond the largest double whatever its digits;
+    // the bound also spares writing out the digits of a huge number.
+    if (mpz_sizeinbase(n.get_mpz_t(), 2) > 1024) return std::nullopt;
+    std::string digitos = n.get_str(10);
+    double valor = 0;
+    auto leido = std::from_chars(digitos.data(), digitos.data() + digitos.size(), valor);
+    if (leido.ec != std::errc()) return std::nullopt; // rounds beyond the largest double
+    return valor;
 }
 
 std::string formato_numero(double x) {
@@ -229,39 +221,15 @@ std::string formato_numero(double x) {
 }
 
 double redondear_centesimos(double x) {
-    double magnitud = std::fabs(x);
-    // Non-finite values stay; from 2^52 up every double is a whole number.
-    if (!std::isfinite(x) || magnitud >= 0x1p52) return x;
-
-    // magnitud = mantisa x 2^-k exactly, with mantisa < 2^53 and k >= 1.
-    int exponente = 0;
-    double fraccion = std::frexp(magnitud, &exponente);
-    auto mantisa = static_cast<std::uint64_t>(std::ldexp(fraccion, 53));
-    int k = 53 - exponente;
-
-    // Hundredths: mantisa x 100 / 2^k, rounded to nearest, ties to even.
-    using u128 = unsigned __int128;
-    u128 centesimos_exactos = static_cast<u128>(mantisa) * 100; // < 2^60
-    std::uint64_t centesimos = 0;
-    if (k < 64) {
-        centesimos = static_cast<std::uint64_t>(centesimos_exactos >> k);
-        u128 resto = centesimos_exactos - (static_cast<u128>(centesimos) << k);
-        u128 mitad = static_cast<u128>(1) << (k - 1);
-        if (resto > mitad || (resto == mitad && (centesimos & 1))) ++centesimos;
-    } // else the value is below half a hundredth
-
-    double redondeado;
-    if (centesimos < (std::uint64_t{1} << 53)) {
-        // Both operands exact, so the one division rounds correctly.
-        redondeado = static_cast<double>(centesimos) / 100.0;
-    } else {
-        char buffer[32];
-        auto escrito = std::to_chars(buffer, buffer + sizeof buffer, centesimos);
-        *escrito.ptr++ = 'e';
-        *escrito.ptr++ = '-';
-        *escrito.ptr++ = '2';
-        std::from_chars(buffer, escrito.ptr, redondeado);
-    }
+    if (!std::isfinite(x)) return x;
+    // The fixed form rounds the exact binary value, ties to even; reading
+    // it back gives the double nearest to that hundredth. The largest
+    // double has 309 integer digits.
+    char buffer[std::numeric_limits<double>::max_exponent10 + 8];
+    auto escrito = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 2);
+    double redondeado = 0;
+    std::from_chars(buffer, escrito.ptr, redondeado);
+    // A negative amount that rounds to zero stays negative: -0.0.
     return std::copysign(redondeado, x);
 }
 

@@ -67,7 +67,7 @@ public:
 private:
     QPointer<QWidget> principal;
     QWidget *ventana;
-    QTimer activar_luego;
+    QTimer activar_luego{this};
     // On Wayland raise() and activateWindow() do nothing (see
     // activar_ventana), and a compositor may minimize the other window on
     // its own without telling the program (kwin does, even for a window that

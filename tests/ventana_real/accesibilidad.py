@@ -192,8 +192,8 @@ def main():
                     clic(v.campos[nombre])
                     xdotool("key", "ctrl+a", "BackSpace")
                     xdotool("type", "--delay", "15", "--", valor)
-                # A moment for the program to take the typed keys.
-                time.sleep(0.3)
+                # The click comes after the typed keys in the X server's one
+                # stream of events to the program.
                 clic(v.botones["Calcular"])
 
             def muestra(nombre, esperado):

@@ -4,20 +4,12 @@
 # connection broke", still reaches standard error each time. Every run has
 # an X server of its own, killed outright once the window is up.
 # Usage: conexion_perdida.sh PROGRAM [RUNS]
-set -uo pipefail
-programa=$(realpath "$1")
 vueltas=${2:-30}
 # shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
-temporal=$(mktemp -d)
+empezar_suite "$1"
 xvfb=""
-pid=""
-terminar() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-    [ -n "$xvfb" ] && kill -KILL "$xvfb" 2>/dev/null
-    rm -rf "$temporal"
-}
-trap terminar EXIT
+limpiar() { [ -z "$xvfb" ] || kill -KILL "$xvfb" 2>/dev/null; }
 unset WAYLAND_DISPLAY XDG_CURRENT_DESKTOP DESKTOP_SESSION
 export QT_QPA_PLATFORM=xcb
 
@@ -79,5 +71,4 @@ for vuelta in $(seq "$vueltas"); do
 done
 comprobar "every one of $vueltas runs ended with status 1" test "$otro_fin" = 0
 comprobar "and wrote \"The X11 connection broke\" to standard error" test "$sin_aviso" = 0
-echo "$pasadas passed, $fallidas failed"
-[ "$fallidas" -eq 0 ]
+resumen

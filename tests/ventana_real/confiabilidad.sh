@@ -5,21 +5,12 @@
 # while; the error window behind the locked main window; pictures that are
 # FIFOs or far too large. Driven from outside with xdotool.
 # Usage: confiabilidad.sh PROGRAM IMAGES_DIR PNG_ENORME
-set -uo pipefail
-programa=$(realpath "$1")
-imagenes=$(realpath "$2")
-png_enorme=$(realpath "$3")
 # shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
-temporal=$(mktemp -d)
-pid=""
+empezar_suite "$1" "$2"
+png_enorme=$(realpath "$3")
 lector=""
-terminar() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$lector" ] && kill -CONT "$lector" 2>/dev/null && kill "$lector" 2>/dev/null
-    rm -rf "$temporal"
-}
-trap terminar EXIT
+limpiar() { [ -z "$lector" ] || { kill -CONT "$lector" 2>/dev/null && kill "$lector" 2>/dev/null; }; }
 
 # The stand-in browser launcher records its address and its signal state.
 # It reads its own status with shell builtins: a forked grep could catch the
@@ -59,7 +50,6 @@ llenar() {
     escribir minutos "15"
     escribir peso "42"
     escribir piezas "$1"
-    sleep 0.3
 }
 calcular() { clic 655 216; }
 valida=("10.0" "no hago nada" "salio bien")
@@ -151,6 +141,16 @@ comprobar "  with whole lines only" \
     sh -c "! grep -vxE '10\.0|no hago nada|salio bien' '$temporal/sin_leer.txt'"
 
 # --- a reader that stops for a while and goes on
+# tubo_vacio FIFO: nothing is waiting in the pipe (opening it to ask reads
+# nothing).
+tubo_vacio() {
+    python3 - "$1" <<'PY'
+import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+pendiente = struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0\0\0\0"))[0]
+sys.exit(0 if pendiente == 0 else 1)
+PY
+}
 rm -f "$temporal/tubo" && mkfifo "$temporal/tubo"
 cat <"$temporal/tubo" >"$temporal/leido.txt" &
 lector=$!
@@ -159,7 +159,8 @@ kill -STOP "$lector"
 muchas_corridas 3000
 comprobar "  it still answers while the reader is stopped" responde
 kill -CONT "$lector"
-sleep 1
+# The next run's lines must find room in the pipe.
+comprobar "  the reader empties the pipe" esperar tubo_vacio "$temporal/tubo"
 escribir piezas 10
 calcular
 ultimas_son_validas() { test "$(tail -n 3 "$temporal/leido.txt" | tr '\n' '|')" = "10.0|no hago nada|salio bien|"; }
@@ -246,7 +247,14 @@ rm "$temporal/imagenes/banner2resize.gif" "$temporal/imagenes/zavirez.png"
 mkfifo "$temporal/imagenes/banner2resize.gif"
 "$png_enorme" "$temporal/imagenes/zavirez.png" 20000 20000
 comprobar "with a FIFO and a 20000 x 20000 picture the window maps" arrancar ">$temporal/traza.txt"
-sleep 6 # past the first banner tick, which reads both banner pictures
+# The first banner tick, 5 s from the start, reads both banner pictures; it
+# has passed once the banner, which showed its first picture, shows nothing
+# (the FIFO is not read): its area is of one colour.
+colores_del_banner() { import -window root -crop "$(zona_del_banner)" png:- | convert png:- -format %k info:; }
+con_dibujo() { [ "$(colores_del_banner)" -gt 1 ]; }
+sin_dibujo() { [ "$(colores_del_banner)" = 1 ]; }
+comprobar "  the banner shows its first picture" esperar con_dibujo
+comprobar "  and, after its first step, nothing" esperar sin_dibujo
 comprobar "  it answers after the banner tick" responde
 memoria=$(sed -n 's/^VmHWM:\s*\([0-9]*\) kB/\1/p' "/proc/$pid/status")
 echo "  peak memory: $memoria kB"
@@ -293,5 +301,4 @@ comprobar "with an SVG logo that reads a FIFO the window maps" arrancar ">$tempo
 comprobar "  it answers a run" responde
 comprobar "  Escape ends it with status 0" escape_termina_con 0
 
-echo "$pasadas passed, $fallidas failed"
-[ "$fallidas" -eq 0 ]
+resumen

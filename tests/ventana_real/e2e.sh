@@ -7,14 +7,9 @@
 # With KOVLIX_CAPTURA=FILE.png it also writes a screenshot of a valid run
 # there, and one of an invalid run, with its marked field and the error
 # window, to FILE-error.png.
-set -uo pipefail
-programa=$(realpath "$1")
-imagenes=$(realpath "$2")
 # shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
-temporal=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$temporal"' EXIT
+empezar_suite "$1" "$2"
 
 # A stand-in browser launcher that records the address it is given.
 navegador_falso "$temporal"
@@ -41,12 +36,9 @@ arrancar() {
 }
 
 tamano_es() { origen "$1" && [ "$ANCHO" = "$2" ] && [ "$ALTO" = "$3" ]; }
-# A moment for the program to take the typed keys before the click; the
-# result is then checked through the trace.
-calcular() {
-    sleep 0.3
-    clic 655 216
-}
+# The click comes after the typed keys in the X server's one stream of
+# events to the program; the result is then checked through the trace.
+calcular() { clic 655 216; }
 
 # The trace is only ever appended to; checks look at what came after the
 # last mark.
@@ -68,6 +60,15 @@ error_visible() {
 valida=("1.0" "no hago nada" "salio bien")
 
 # --- pixels of the window (the helpers are in ventana_real.sh)
+# en_captura COMMAND...: takes pictures of the main window until the command
+# holds for the last one, for up to 15 s.
+en_captura() {
+    local hasta=$((SECONDS + 15))
+    until capturar && "$@"; do
+        [ "$SECONDS" -lt "$hasta" ] || return 1
+        sleep 0.05
+    done
+}
 # Every pixel of a rectangle (window coordinates) has the background colour.
 todo_fondo() {
     local zona colores
@@ -83,7 +84,7 @@ portapapeles_es() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" =
 comprobar "main window maps" arrancar
 comprobar "main window is 795 x 407" tamano_es "$ventana" 795 407
 xdotool windowsize "$ventana" 1000 600
-sleep 0.3
+sleep 0.3 # nothing announces a size that stays: a moment for a change to show
 comprobar "and stays so when asked to resize" tamano_es "$ventana" 795 407
 comprobar "it has an icon" sh -c "xprop -id $ventana _NET_WM_ICON | grep -q 'CARDINAL) = '"
 # The toolkit's known complaint about the picture buttons' style sheet does
@@ -101,10 +102,6 @@ xdotool key Return
 comprobar "Return on the focused logo opens the web page" \
     esperar grep -qxF "https://kovlix.example/" "$KOVLIX_REGISTRO"
 comprobar "and writes its trace line" traza_es "Se clickeo el logo"
-sleep 0.5
-comprobar "and nothing else" traza_es "Se clickeo el logo"
-comprobar "and opens no error window" test -z "$(xdotool search --onlyvisible --name '^Error$')"
-marcar
 : >"$KOVLIX_REGISTRO"
 
 escribir costokw "0,15"
@@ -114,10 +111,14 @@ escribir minutos "15"
 escribir peso "42"
 escribir piezas "10"
 calcular
-comprobar "typed values and Calcular give a valid run" traza_es "10.0" "no hago nada" "salio bien"
+# The trace is in order: a line of anything else the Return did would come
+# between the logo's and the run's.
+comprobar "typed values and Calcular give a valid run, and Return pressed nothing else" \
+    traza_es "Se clickeo el logo" "10.0" "no hago nada" "salio bien"
+comprobar "and no error window opened" test -z "$(xdotool search --onlyvisible --name '^Error$')"
+marcar
 if [ -n "${KOVLIX_CAPTURA:-}" ]; then
-    sleep 0.3
-    comprobar "screenshot written" timeout 20 import -window "$ventana" "$KOVLIX_CAPTURA"
+    comprobar "screenshot written" capturar_quieta "$ventana" "$KOVLIX_CAPTURA"
 fi
 capturar
 comprobar "with the focus elsewhere the logo's transparent corner is the window" mismo_color 21 31 5 5
@@ -186,15 +187,15 @@ comprobar "a wrong weight and Return open the error window" error_visible
 comprobar "which has the focus" esperar activa_es "$error"
 comprobar "its message is not cut off" textos_enteros "$error" "txt_1 20 20 281 41"
 xdotool key Escape
-sleep 0.3
+sleep 0.3 # nothing announces a key that does nothing: a moment for it to show
 comprobar "where Escape does nothing" visible "$error"
 capturar
 comprobar "the wrong field looks different from a right one" distinto_color 765 150 765 70
 comprobar "the right ones alike" mismo_color 765 40 765 70
 if [ -n "${KOVLIX_CAPTURA:-}" ]; then
     # Both windows side by side, with their frames, in one picture.
-    xdotool windowmove "$error" $((X0 + 815)) $((Y0 + 100))
-    sleep 0.5
+    timeout 10 xdotool windowmove --sync "$error" $((X0 + 815)) $((Y0 + 100))
+    capturar_quieta "$ventana" "$temporal/ventana.png"
     origen "$error"
     ancho=$((X + 317 + 10 - X0 + 10))
     comprobar "screenshot of the invalid run written" timeout 20 import -window root \
@@ -209,12 +210,9 @@ comprobar "the mark stays after Aceptar" distinto_color 765 150 765 70
 marcar
 # The focus is on the wrong field, its text selected: typing replaces it.
 xdotool type --delay 15 -- "50"
-sleep 0.3
 xdotool key Return
 comprobar "typing the correction and Return give a valid run" traza_es "${valida[@]}"
-sleep 0.1
-capturar
-comprobar "after which the field looks like the others" mismo_color 765 150 765 70
+comprobar "after which the field looks like the others" en_captura mismo_color 765 150 765 70
 
 # --- logo and banner
 marcar
@@ -224,8 +222,9 @@ comprobar "and writes its trace line" traza_es "Se clickeo el logo"
 : >"$KOVLIX_REGISTRO"
 clic 400 375
 comprobar "the banner opens the web page" esperar grep -qxF "https://kovlix.example/" "$KOVLIX_REGISTRO"
-sleep 0.2
-comprobar "without a trace line" traza_es "Se clickeo el logo"
+# A line of the banner's would come before the logo's next one.
+clic 115 140
+comprobar "without a trace line" traza_es "Se clickeo el logo" "Se clickeo el logo"
 
 # --- leaving
 timeout 10 xdotool windowactivate --sync "$ventana" key Escape
@@ -249,10 +248,8 @@ comprobar "started in an empty folder the window maps" arrancar
 capturar
 comprobar "the focused logo shows its focus frame" distinto_color 21 31 5 5
 clic 655 40
-sleep 0.3
-capturar
 comprobar "with the focus on a field the logo's area is the window's background" \
-    todo_fondo 20 30 191 221
+    en_captura todo_fondo 20 30 191 221
 comprobar "and so is the banner's" todo_fondo 0 340 795 67
 clic 115 140
 comprobar "and the logo still opens the web page" \
@@ -277,5 +274,4 @@ comprobar "and the layout is where it was, scaled" traza_es "${valida[@]}"
 timeout 10 xdotool windowactivate --sync "$ventana" key Escape
 comprobar "and ends with status 0" termina_con 0
 
-echo "$pasadas passed, $fallidas failed"
-[ "$fallidas" -eq 0 ]
+resumen

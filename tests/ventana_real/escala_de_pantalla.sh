@@ -43,10 +43,7 @@ FALSO
     exit 0
 fi
 
-programa=$(realpath "$1")
-imagenes=$(realpath "$2")
-temporal=$(mktemp -d)
-trap 'rm -rf "$temporal"' EXIT
+empezar_suite "$1" "$2"
 # The pictures with their variants; the second banner is the first, so that
 # a rotation during a capture changes nothing.
 carpeta="$temporal/imagenes"
@@ -132,5 +129,4 @@ for caso in 1366_a_96 2732_a_192; do
         sin_ppp_heredados "$caso"
 done
 
-echo "$pasadas passed, $fallidas failed"
-[ "$fallidas" = 0 ]
+resumen

@@ -26,7 +26,6 @@
 #
 # A window manager that is not installed or does not start here is skipped
 # (exit status 77), unless KOVLIX_SIN_SALTOS=1, which makes a skip a failure.
-set -uo pipefail
 ppp=""
 sesion=""
 qt=5
@@ -39,21 +38,15 @@ while [ $# -gt 0 ]; do
     esac
 done
 gestor=$1
-programa=$(realpath "$2")
-imagenes=$(realpath "$3")
 # shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
-temporal=$(mktemp -d)
-pid=""
+empezar_suite "$2" "$3"
 gestor_pid=""
 sistema_pid=""
-terminar() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+limpiar() {
     parar "$gestor_pid"
     parar "$sistema_pid"
-    rm -rf "$temporal"
 }
-trap terminar EXIT
 
 saltar() {
     echo "skipped: $*"
@@ -432,7 +425,6 @@ desbloqueada() {
     escribir minutos 30
     escribir peso 50
     escribir piezas 1
-    sleep 0.3
     clic 655 216
     esperar grep -qx 'salio bien' "$temporal/traza.txt"
 }
@@ -485,5 +477,4 @@ sin_avisos() {
 }
 comprobar "the program wrote nothing on standard error" sin_avisos
 
-echo "$gestor: $pasadas passed, $fallidas failed"
-[ "$fallidas" -eq 0 ]
+resumen "$gestor"

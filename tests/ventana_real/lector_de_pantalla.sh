@@ -6,15 +6,11 @@
 # is written whether or not a speech synthesizer is there to say it.
 # Needs Debian's orca, for Debian's Python (hence /usr/bin/python3).
 # Usage: lector_de_pantalla.sh PROGRAM IMAGES_DIR
-set -uo pipefail
-programa=$(realpath "$1")
-imagenes=$(realpath "$2")
 # shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
-temporal=$(mktemp -d)
-pid=""
+empezar_suite "$1" "$2"
 orca_pid=""
-trap 'parar "$orca_pid"; parar "$pid"; rm -rf "$temporal"' EXIT
+limpiar() { parar "$orca_pid"; }
 
 # Orca and the program with settings of their own, none of the user's; Orca
 # in English, so that its own words do not depend on the machine.
@@ -106,5 +102,4 @@ comprobar "Aceptar: the first field, and what it expects" \
 # (Tab into an empty field is silent: the toolkit tells the bus nothing
 # for it.)
 
-echo "$pasadas passed, $fallidas failed"
-[ "$fallidas" = 0 ]
+resumen

@@ -4,18 +4,9 @@
 # the next step that sets it, of the image plug-ins only GIF and ICO are
 # ever loaded, and nothing of Wayland. Takes about 17 s: the rotation period is the program's own.
 # Usage: memoria.sh PROGRAM IMAGES_DIR
-set -uo pipefail
-programa=$(realpath "$1")
-imagenes=$(realpath "$2")
 # shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
-temporal=$(mktemp -d)
-pid=""
-terminar() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    rm -rf "$temporal"
-}
-trap terminar EXIT
+empezar_suite "$1" "$2"
 cp "$imagenes"/zavirez*.png "$imagenes"/banner1resize*.gif "$imagenes"/banner2resize*.gif \
     "$imagenes"/rozedurar.ico "$temporal/"
 
@@ -27,11 +18,6 @@ esperar_ventana || {
 }
 sleep 0.5
 
-# What the banner shows now: a digest of its pixels on the screen.
-banner() {
-    origen "$ventana"
-    import -window root -crop "$((ANCHO - 4))x60+$((X + 2))+$((Y + 342))" rgb:- | md5sum
-}
 # The process's anonymous memory, in KiB.
 anonima() { sed -n 's/^Anonymous: *\([0-9]*\) kB/\1/p' "/proc/$pid/smaps_rollup"; }
 # Image plug-ins in the process's memory map other than GIF and ICO.
@@ -93,8 +79,6 @@ comprobar "anonymous memory grows by less than 256 KiB across two rotations" \
     [ $((despues - antes)) -lt 256 ]
 comprobar "after the rotations, still no image plug-in but GIF and ICO" solo_gif_e_ico
 
-kill "$pid"
-wait "$pid" 2>/dev/null
+parar "$pid"
 pid=""
-echo "$pasadas passed, $fallidas failed"
-[ "$fallidas" -eq 0 ]
+resumen

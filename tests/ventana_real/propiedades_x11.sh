@@ -6,14 +6,9 @@
 # window, no minimize on the error window.
 #
 # Usage: con_xvfb.sh --wm propiedades_x11.sh PROGRAM IMAGES_DIR
-set -uo pipefail
-programa=$(realpath "$1")
-imagenes=$(realpath "$2")
 # shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
-temporal=$(mktemp -d)
-pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$temporal"' EXIT
+empezar_suite "$1" "$2"
 
 mkdir -m 700 "$temporal/runtime"
 export XDG_RUNTIME_DIR="$temporal/runtime"
@@ -67,5 +62,4 @@ if [ -n "$error" ]; then
 fi
 comprobar "nothing on standard error" test ! -s "$temporal/errores.txt"
 [ -s "$temporal/errores.txt" ] && cat "$temporal/errores.txt"
-echo "$pasadas passed, $fallidas failed"
-[ "$fallidas" -eq 0 ]
+resumen

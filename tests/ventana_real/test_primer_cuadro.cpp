@@ -42,10 +42,16 @@ int capturar(int argc, char **argv, bool raster, const char *archivo) {
     v.trust.move(0, 0);
     v.trust.show();
     if (!QTest::qWaitForWindowExposed(&v.trust, 10000)) return 2;
-    // Let every pending paint and flush reach the server.
-    QTest::qWait(300);
-    const QPixmap cuadro = v.trust.screen()->grabWindow(v.trust.winId());
-    if (cuadro.isNull() || !cuadro.save(QString::fromLocal8Bit(archivo), "PNG")) return 3;
+    // The frame once the window is done drawing: two reads in a row from
+    // the server agree.
+    QImage cuadro, anterior;
+    auto quieto = [&] {
+        anterior = cuadro;
+        cuadro = v.trust.screen()->grabWindow(v.trust.winId()).toImage();
+        return !cuadro.isNull() && cuadro == anterior;
+    };
+    if (!QTest::qWaitFor(quieto, 10000)) return 4;
+    if (!cuadro.save(QString::fromLocal8Bit(archivo), "PNG")) return 3;
     std::printf("opengl=%d\n", con_opengl() ? 1 : 0);
     return 0;
 }

@@ -1,7 +1,29 @@
 # Helpers of the real-window suites (e2e.sh, confiabilidad.sh,
-# escritorios.sh, lector_de_pantalla.sh...), sourced by each: waiting,
-# stopping a process, a stand-in browser launcher, reading a window's place,
-# and clicking and typing into the calculator's fields with real X events.
+# escritorios.sh, lector_de_pantalla.sh...), sourced by each, and their
+# common start, empezar_suite. Also here: waiting, stopping a process, a
+# stand-in browser launcher, reading a window's place and taking its
+# picture, and clicking and typing into the calculator's fields with real X
+# events.
+
+# empezar_suite PROGRAM [IMAGES_DIR]: strict mode, programa and imagenes
+# (absolute), and a scratch folder $temporal. At exit the program started
+# last ($pid) is stopped, then what the suite's own limpiar stops, if it
+# defines one, and the folder is removed. A suite that starts so ends with
+# resumen, the counts and its status.
+empezar_suite() {
+    set -uo pipefail
+    programa=$(realpath "$1")
+    imagenes=""
+    [ $# -lt 2 ] || imagenes=$(realpath "$2")
+    temporal=$(mktemp -d)
+    pid=""
+    trap al_salir EXIT
+}
+al_salir() {
+    parar "$pid"
+    if declare -F limpiar >/dev/null; then limpiar; fi
+    rm -rf "$temporal"
+}
 
 # comprobar NAME COMMAND...: one check, counted in pasadas and fallidas.
 # A suite may define al_fallar to say more about a failed check.
@@ -18,6 +40,13 @@ comprobar() {
         echo "FAILED: $nombre"
         if declare -F al_fallar >/dev/null; then al_fallar; fi
     fi
+}
+
+# resumen [NAME]: the counts of the checks, last thing a suite does; its
+# status is the suite's.
+resumen() {
+    echo "${1:+$1: }$pasadas passed, $fallidas failed"
+    [ "$fallidas" -eq 0 ]
 }
 
 # Polls a command for up to 30 s: on a loaded machine the program, or the
@@ -103,6 +132,15 @@ esperar_ventana() {
     X0=$X
     Y0=$Y
 }
+
+# The banner's area on the screen, in the main window ($ventana), as an
+# ImageMagick geometry.
+zona_del_banner() {
+    origen "$ventana"
+    echo "$((ANCHO - 4))x60+$((X + 2))+$((Y + 342))"
+}
+# What the banner shows now: a digest of its pixels on the screen.
+banner() { import -window root -crop "$(zona_del_banner)" rgb:- | md5sum; }
 
 # Scale of the layout, in thousandths (2000 on a screen scaled by 2, 1500 at
 # 150 %): window coordinates are multiplied by it.

@@ -5,7 +5,10 @@
 // escritorios.sh).
 #include "ventana_de_prueba.h"
 
+#include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 class TestDelante : public QObject {
     Q_OBJECT
@@ -27,7 +30,16 @@ private slots:
         QVERIFY(!error->isVisible());
         v.trust.activateWindow();
         QTRY_COMPARE_WITH_TIMEOUT(QApplication::activeWindow(), &v.trust, 5000);
-        QTest::qWait(300); // longer than the error window would wait to come back
+        // Nothing is left to bring it back: once the error window's delayed
+        // activation is idle and what it would have posted is delivered,
+        // the main window is still the active one.
+        const QList<QTimer *> luego = error->findChildren<QTimer *>();
+        QVERIFY(!luego.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            std::none_of(luego.begin(), luego.end(), [](QTimer *t) { return t->isActive(); }),
+            5000);
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QCOMPARE(QApplication::activeWindow(), &v.trust);
 
         // Minimized on its own, it takes the main window along, as a dialog

@@ -518,9 +518,10 @@ private slots:
         for (int i = 0; i < botones.size(); ++i)
             QVERIFY2(pulsados[i]->count() == (botones[i]->objectName() == pulsado ? 1 : 0),
                      qPrintable(botones[i]->objectName()));
-        if (pulsado == "btn_calcular")
+        if (pulsado == "btn_calcular") {
             QCOMPARE(v->traza, (QStringList{"1.0", "no hago nada", "salio bien"}));
-        else if (pulsado == "boton_con_link")
+            QCOMPARE(v->ui.costo_pieza, QStringLiteral("65.0"));
+        } else if (pulsado == "boton_con_link")
             QCOMPARE(v->traza, QStringList{"Se clickeo el logo"});
         else
             QCOMPARE(v->traza, QStringList());
@@ -607,57 +608,34 @@ private slots:
         QVERIFY(v->ui.lb_precio_sugerido->hasFocus());
     }
 
-    void enter_en_un_campo_calcula_data() {
+    // After the logo had the focus (and so was the default for a while),
+    // Return in a field still calculates, and the locked window calculates
+    // nothing on a Return sent to the window itself.
+    void enter_en_un_campo_tras_el_logo_data() {
         QTest::addColumn<int>("tecla");
         QTest::newRow("Return") << int(Qt::Key_Return);
         QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
     }
 
-    void enter_en_un_campo_calcula() {
+    void enter_en_un_campo_tras_el_logo() {
         QFETCH(int, tecla);
+        Qt::KeyboardModifiers mod = tecla == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
         mostrar_activa(&v->trust);
         QSignalSpy logo(v->ui.boton_con_link, &QPushButton::clicked);
-        QSignalSpy banner(v->ui.boton_con_link_2, &QPushButton::clicked);
-        v->escribir(primera_fila);
-        v->ui.txtbox_peso->setFocus();
-        QTest::keyClick(v->ui.txtbox_peso, Qt::Key(tecla));
-        QCOMPARE(v->traza, (QStringList{"1.0", "no hago nada", "salio bien"}));
-        QCOMPARE(v->ui.costo_pieza, QStringLiteral("65.0"));
-        QCOMPARE(logo.count(), 0);
-        QCOMPARE(banner.count(), 0);
-        QVERIFY(v->trust.isVisible());
-
-        // After the logo had the focus (and so was the default for a while),
-        // Return in a field calculates again, and the locked window
-        // calculates nothing on a Return sent to the window itself.
+        v->escribir(piezas_cero);
         v->ui.boton_con_link->setFocus(Qt::TabFocusReason);
         v->ui.txtbox_cantidad_piezas->setFocus(Qt::TabFocusReason);
-        v->ui.txtbox_cantidad_piezas->setText("0");
-        QTest::keyClick(v->ui.txtbox_cantidad_piezas, Qt::Key(tecla));
+        QTest::keyClick(v->ui.txtbox_cantidad_piezas, Qt::Key(tecla), mod);
+        QCOMPARE(v->traza.last(), QStringLiteral("Se ejecuto la funcion de error"));
         QVERIFY(!v->ui.btn_calcular->isEnabled());
         QCOMPARE(logo.count(), 0);
         v->traza.clear();
         QApplication::setActiveWindow(&v->trust);
         QVERIFY(QTest::qWaitForWindowActive(&v->trust));
         v->trust.setFocus();
-        QTest::keyClick(&v->trust, Qt::Key(tecla));
+        QTest::keyClick(&v->trust, Qt::Key(tecla), mod);
         QVERIFY(v->traza.isEmpty());
         QCOMPARE(logo.count(), 0);
-    }
-
-    void espacio_presiona_el_boton_enfocado() {
-        mostrar_activa(&v->trust);
-        QSignalSpy logo(v->ui.boton_con_link, &QPushButton::clicked);
-        QSignalSpy banner(v->ui.boton_con_link_2, &QPushButton::clicked);
-        QTest::keyClick(v->ui.boton_con_link, Qt::Key_Space);
-        QCOMPARE(logo.count(), 1);
-        QTest::keyClick(v->ui.boton_con_link_2, Qt::Key_Space);
-        QCOMPARE(banner.count(), 1);
-        v->escribir(primera_fila);
-        v->ui.btn_calcular->setFocus();
-        QTest::keyClick(v->ui.btn_calcular, Qt::Key_Space);
-        QCOMPARE(v->traza.last(), QStringLiteral("salio bien"));
-        QCOMPARE(logo.count(), 1);
     }
 
     void marcas_data() {
