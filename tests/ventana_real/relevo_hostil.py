@@ -216,19 +216,6 @@ class Relevo:
         self.hilo.join(5)
 
 
-SESION_DBUS = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
 PANTALLA = (840, 480)  # just larger than the main window, as in the desktop suite
 
 
@@ -256,7 +243,7 @@ class Sesion:
         os.mkdir(bus)
         configuracion = os.path.join(temporal, "sesion.conf")
         with open(configuracion, "w") as archivo:
-            archivo.write(SESION_DBUS % bus)
+            archivo.write(ew.BUS_DBUS % ("session", bus))
         demonio = procesos.iniciar(["dbus-daemon", "--config-file=" + configuracion, "--nofork",
                                     "--print-address=1"], stdout=subprocess.PIPE,
                                    stderr=self.registro, text=True)
