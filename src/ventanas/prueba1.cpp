@@ -89,10 +89,8 @@ QPushButton *boton_de_imagen(QWidget *padre, const char *nombre, QRect geometria
     // Without a bevel, nothing would show the keyboard focus.
     kovlix::poner_marco_de_foco(boton);
     boton->setText(QString());
-    const EscalaDelDiseno escala(padre);
-    imagen.ampliar(escala.factor());
     boton->setIcon(imagen.leer());
-    boton->setIconSize(escala(tamano));
+    boton->setIconSize(EscalaDelDiseno(padre)(tamano));
     return boton;
 }
 
@@ -159,7 +157,12 @@ void Ui_trust::setupUi(QDialog *trust) {
     icono_tras_el_primer_cuadro = std::make_unique<IconoTrasElPrimerCuadro>(trust);
     trust->setObjectName(QStringLiteral("trust"));
     trust->setModal(false);
-    trust->setFixedSize(EscalaDelDiseno(trust)(QSize(795, 407)));
+    const EscalaDelDiseno escala(trust);
+    trust->setFixedSize(escala(QSize(795, 407)));
+    // The pictures grow with the layout, the banner's second one too, which
+    // shows only from the first rotation step.
+    for (kovlix::ImagenDeArchivo *imagen : {&imagen_logo, &imagen_banner_1, &imagen_banner_2})
+        imagen->ampliar(escala.factor());
     // A desktop theme may set the application's font once the window is up;
     // the window keeps the family its layout was drawn for.
     trust->setFont(familia_del_diseno());

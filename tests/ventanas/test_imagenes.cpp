@@ -181,6 +181,22 @@ private slots:
         QDir().mkpath(carpeta.path());
     }
 
+    // The two banner pictures have the same size, so the banner keeps its
+    // size as it alternates; also in a layout grown with the font DPI, where
+    // both pictures grow with it.
+    void el_banner_alterna_a_su_tamano() {
+        copiar_imagenes();
+        VentanaDePrueba v;
+        v.ui.clock.stop();
+        QPushButton *banner = v.ui.boton_con_link_2;
+        const QSize primero = banner->icon().actualSize(banner->iconSize());
+        QVERIFY(!primero.isEmpty());
+        v.ui.cambio_banner(); // the second picture
+        QCOMPARE(banner->icon().actualSize(banner->iconSize()), primero);
+        v.ui.cambio_banner(); // the first again
+        QCOMPARE(banner->icon().actualSize(banner->iconSize()), primero);
+    }
+
     void botones_de_imagen() {
         copiar_imagenes();
         VentanaDePrueba v;
