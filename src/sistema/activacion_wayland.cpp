@@ -4,8 +4,8 @@
 
 #if KOVLIX_ACTIVACION_WAYLAND
 #include "activacion.h"
+#include "carpeta_de_imagenes.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
 #include <QPointer>
@@ -49,10 +49,12 @@ struct ActivacionWayland::Enlace {
             static_cast<wl_display *>(interfaz_nativa->nativeResourceForIntegration("wl_display"));
         if (!pantalla) return false;
         // Beside the program, where it is installed (the same place from the
-        // program in the build tree).
-        modulo.setFileName(QDir(QCoreApplication::applicationDirPath())
-                               .filePath(QStringLiteral(KOVLIX_MODULO_DESDE_EL_PROGRAMA
-                                                        "/" KOVLIX_MODULO_WAYLAND_NOMBRE)));
+        // program in the build tree); where the program lies is not known,
+        // no module is looked for.
+        const QString programa = carpeta_del_programa();
+        if (programa.isEmpty()) return false;
+        modulo.setFileName(QDir(programa).filePath(
+            QStringLiteral(KOVLIX_MODULO_DESDE_EL_PROGRAMA "/" KOVLIX_MODULO_WAYLAND_NOMBRE)));
         if (!modulo.load()) return false;
         auto entrada = reinterpret_cast<kovlix_activacion_wayland_t>(
             modulo.resolve(KOVLIX_ACTIVACION_SIMBOLO));

@@ -23,16 +23,14 @@ template <typename Numero> bool leer_numero(const QByteArray &texto, int base, N
     return hecho.ec == std::errc() && hecho.ptr == fin && !texto.isEmpty();
 }
 
-// The folder of the file the program's own code was loaded from, found in
-// /proc/self/maps: /proc/self/exe (the toolkit's applicationDirPath) names
-// the dynamic loader when the program was started through it. Empty when
-// the file is no longer there as it was loaded (deleted, or replaced), or
-// there is no /proc: then nothing is known of where the program lies.
+// carpeta_del_programa, found in /proc/self/maps: /proc/self/exe (the
+// toolkit's applicationDirPath) names the dynamic loader when the program
+// was started through it. The file is checked to be the one mapped.
 // /proc/self/maps runs to hundreds of lines.
-QString carpeta_del_programa() {
+QString buscar_carpeta_del_programa() {
     QFile mapas(QStringLiteral("/proc/self/maps"));
     if (!mapas.open(QIODevice::ReadOnly)) return {};
-    const auto codigo = reinterpret_cast<std::uintptr_t>(&carpeta_del_programa);
+    const auto codigo = reinterpret_cast<std::uintptr_t>(&buscar_carpeta_del_programa);
     for (const QByteArray &linea : mapas.readAll().split('\n')) {
         // start-end perms offset major:minor inode path (which may hold spaces)
         int i = 0;
@@ -75,13 +73,18 @@ bool hay_algo(const QString &ruta) {
 
 } // namespace
 
+QString carpeta_del_programa() {
+    // Found once, since where the program was loaded from does not change.
+    static const QString carpeta = buscar_carpeta_del_programa();
+    return carpeta;
+}
+
 QString carpeta_de_imagenes_instalada() {
     if (!QCoreApplication::instance()) return {};
-    // The executable's folder with its links resolved, so a link to the
-    // program from elsewhere still finds the pictures beside the real one;
-    // found once, since where the program was loaded from does not change.
+    // The program's folder with its links resolved, so a link to the
+    // program from elsewhere still finds the pictures beside the real one.
     // Unknown, no folder is guessed.
-    static const QString programa = carpeta_del_programa();
+    const QString programa = carpeta_del_programa();
     if (programa.isEmpty()) return {};
     return QDir::cleanPath(programa + QLatin1Char('/') +
                            QStringLiteral(KOVLIX_IMAGENES_DESDE_EL_PROGRAMA));

@@ -1,12 +1,20 @@
 // Where the program finds a picture it reads by bare file name: in the
 // working directory, as always, and failing that in the folder its install
 // put the pictures in, found from the program's own folder so that an
-// install works from whatever prefix it lies in, moved or not.
+// install works from whatever prefix it lies in, moved or not. The
+// program's own folder serves the same way for what else it installs.
 #pragma once
 
 #include <QString>
 
 namespace kovlix {
+
+// The folder of the running program's file, its links resolved: the file
+// its code was loaded from, which is not the dynamic loader's when the
+// program was started through it. Empty when that file is gone (deleted or
+// replaced since it started) or there is no /proc: then nothing is known of
+// where the program lies.
+QString carpeta_del_programa();
 
 // The installed pictures' folder, as seen from the folder that holds the
 // running program (the data folder beside its binaries folder); empty

@@ -34,6 +34,13 @@ IdentidadDeArchivo identidad_de(const struct stat &datos) {
             static_cast<qint64>(datos.st_mtim.tv_sec) * 1000000000 + datos.st_mtim.tv_nsec};
 }
 
+IdentidadDeArchivo identidad_de_archivo(const QString &archivo) {
+    // stat() opens nothing, so it never waits on a FIFO.
+    struct stat datos;
+    if (::stat(QFile::encodeName(archivo).constData(), &datos) != 0) return {};
+    return identidad_de(datos);
+}
+
 // The bytes of a regular file of at most bytes_maximos_de_imagen; empty for
 // anything else. `identidad`, when given, gets that of the file opened.
 QByteArray leer_archivo(const QString &archivo, IdentidadDeArchivo *identidad = nullptr) {
@@ -362,13 +369,6 @@ QIcon leer_icono(const QString &archivo) {
     for (const QImage &imagen : decodificar(archivo, leer_archivo(archivo), limites_de_icono))
         icono.addPixmap(QPixmap::fromImage(imagen));
     return icono;
-}
-
-IdentidadDeArchivo identidad_de_archivo(const QString &archivo) {
-    // stat() opens nothing, so it never waits on a FIFO.
-    struct stat datos;
-    if (::stat(QFile::encodeName(archivo).constData(), &datos) != 0) return {};
-    return identidad_de(datos);
 }
 
 QString archivo_a_escala(const QString &archivo, int escala) {

@@ -51,7 +51,6 @@ struct IdentidadDeArchivo {
     }
     bool operator!=(const IdentidadDeArchivo &otra) const { return !(*this == otra); }
 };
-IdentidadDeArchivo identidad_de_archivo(const QString &archivo);
 
 // The scales of the high-density variants of a picture, and the file of
 // each: "zavirez.png" at 2 is "zavirez@2x.png", beside it.
