@@ -48,8 +48,7 @@ SenalesDeCierre::SenalesDeCierre() {
     descriptor_de_aviso.store(escribir);
     for (std::size_t i = 0; i < senales.size(); ++i) {
         if (::sigaction(senales[i], nullptr, &anteriores[i]) != 0) continue;
-        if (!(anteriores[i].sa_flags & SA_SIGINFO) && anteriores[i].sa_handler == SIG_IGN)
-            continue;
+        if (!(anteriores[i].sa_flags & SA_SIGINFO) && anteriores[i].sa_handler == SIG_IGN) continue;
         struct sigaction nueva {};
         nueva.sa_handler = al_recibir;
         sigemptyset(&nueva.sa_mask);

@@ -64,8 +64,8 @@ private slots:
         QTest::newRow("SIGHUP") << std::vector<int>{} << std::vector<int>{SIGHUP} << SIGHUP;
         QTest::newRow("SIGINT") << std::vector<int>{} << std::vector<int>{SIGINT} << SIGINT;
         QTest::newRow("SIGPIPE") << std::vector<int>{} << std::vector<int>{SIGPIPE} << SIGPIPE;
-        QTest::newRow("the first of two") << std::vector<int>{} << std::vector<int>{SIGHUP, SIGTERM}
-                                          << SIGHUP;
+        QTest::newRow("the first of two")
+            << std::vector<int>{} << std::vector<int>{SIGHUP, SIGTERM} << SIGHUP;
         QTest::newRow("SIGHUP ignored at start (nohup)")
             << std::vector<int>{SIGHUP} << std::vector<int>{SIGHUP} << 0;
         QTest::newRow("SIGINT ignored, SIGTERM caught")
