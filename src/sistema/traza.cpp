@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace kovlix {
@@ -74,15 +75,39 @@ bool escribir_todo(int descriptor, std::string_view texto, bool &a_medias, int e
     return true;
 }
 
-// SIGPIPE held off the calling thread for one write of its own: the signal
-// that a broken pipe raises is taken before the thread's mask comes back, so
-// it is never delivered.
+// The signals a write may raise: SIGPIPE at a broken pipe, and SIGTTOU,
+// which would stop the whole process, at a terminal with `stty tostop` whose
+// foreground job it is not. Blocked in the writer thread; with SIGTTOU
+// blocked the terminal takes the write.
+void senales_de_la_escritura(sigset_t &senales) {
+    sigemptyset(&senales);
+    sigaddset(&senales, SIGPIPE);
+    sigaddset(&senales, SIGTTOU);
+}
+
+// A terminal set to stop the background jobs that write to it (`stty
+// tostop`), of which this process is one: a line written now would show in
+// the middle of the foreground job's output, which is what the user set the
+// terminal to prevent. The line is dropped instead, and reported once the
+// program is in the foreground again, as for a reader that has stopped.
+bool terminal_en_espera(int descriptor) {
+    termios modo;
+    if (::tcgetattr(descriptor, &modo) != 0 || !(modo.c_lflag & TOSTOP)) return false;
+    const pid_t delante = ::tcgetpgrp(descriptor);
+    return delante > 0 && delante != ::getpgrp();
+}
+
+// SIGPIPE and SIGTTOU held off the calling thread for one write of its own:
+// the SIGPIPE that a broken pipe raises is taken before the thread's mask
+// comes back, so it is never delivered; a blocked SIGTTOU is not raised.
 class SinSigpipe {
 public:
     SinSigpipe() {
         sigemptyset(&solo_sigpipe);
         sigaddset(&solo_sigpipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &solo_sigpipe, &anterior);
+        sigset_t bloqueadas;
+        senales_de_la_escritura(bloqueadas);
+        pthread_sigmask(SIG_BLOCK, &bloqueadas, &anterior);
         sigset_t pendientes;
         sigpending(&pendientes);
         ya_pendiente = sigismember(&pendientes, SIGPIPE) == 1;
@@ -139,6 +164,7 @@ struct EscritorDeTraza::Estado {
     std::atomic<std::size_t> descartadas{0};
 
     bool escribir_texto(std::string_view texto, int espera_ms) {
+        if (terminal_en_espera(descriptor)) return false;
         if (a_medias && !escribir_todo(descriptor, "\n", a_medias, espera_ms, atascado))
             return false;
         return escribir_todo(descriptor, texto, a_medias, espera_ms, atascado);
@@ -220,13 +246,12 @@ EscritorDeTraza::EscritorDeTraza(int descriptor, Limites limites)
     : estado(std::make_shared<Estado>()) {
     estado->descriptor = descriptor;
     estado->limites = limites;
-    // The thread starts with SIGPIPE blocked and keeps it so; the calling
-    // thread gets its own mask back at once.
-    sigset_t solo_sigpipe;
+    // The thread starts with SIGPIPE and SIGTTOU blocked and keeps them so;
+    // the calling thread gets its own mask back at once.
+    sigset_t bloqueadas;
     sigset_t anterior;
-    sigemptyset(&solo_sigpipe);
-    sigaddset(&solo_sigpipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &solo_sigpipe, &anterior);
+    senales_de_la_escritura(bloqueadas);
+    pthread_sigmask(SIG_BLOCK, &bloqueadas, &anterior);
     try {
         estado->hilo = std::thread([e = estado] { e->escribir_lineas(); });
     } catch (const std::system_error &) {

@@ -10,6 +10,7 @@
 #include "marcas.h"
 #include "marco_de_foco.h"
 #include "mensajes_qt.h"
+#include "senales_de_cierre.h"
 #if QT_VERSION_MAJOR >= 6
 #include "menu_de_copia.h"
 #endif
@@ -29,10 +30,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QUrl>
 #include <QWindow>
 
 #include <chrono>
+#include <optional>
 #include <string_view>
 
 const char *const direccion_web = "https://kovlix.example/";
@@ -472,6 +475,9 @@ int iniciar(int &argc, char **argv) {
     // A 96 dpi screen is drawn at 1, whatever its millimetres round to.
     kovlix::fijar_ppp_sin_redondeo_de_milimetros(argc, argv);
     int estado;
+    // Caught only while the event loop runs: up to then a signal ends the
+    // program at once, as it would any program stuck before its window.
+    std::optional<kovlix::SenalesDeCierre> senales_de_cierre;
     {
         QApplication aplicacion(argc, argv);
         kovlix::soltar_ppp_sin_redondeo_de_milimetros();
@@ -482,6 +488,15 @@ int iniciar(int &argc, char **argv) {
         montar_ventana_principal(trust, ui);
         kovlix::nombrar_archivo_de_escritorio(&trust);
         trust.show();
+        senales_de_cierre.emplace();
+        std::optional<QSocketNotifier> al_recibir_senal;
+        if (senales_de_cierre->descriptor() >= 0) {
+            al_recibir_senal.emplace(senales_de_cierre->descriptor(), QSocketNotifier::Read);
+            QObject::connect(&*al_recibir_senal, &QSocketNotifier::activated, &aplicacion, [&] {
+                senales_de_cierre->vaciar();
+                QCoreApplication::quit();
+            });
+        }
         estado = aplicacion.exec();
     }
     // What is still queued, the warnings of the toolkit's tear-down included,
@@ -490,5 +505,9 @@ int iniciar(int &argc, char **argv) {
     // exit() of the toolkit's own (the X server went away) stops the writers
     // the same way, at exit.
     kovlix::detener_escritores_del_programa(std::chrono::seconds(1));
+    // Ended by a signal, the program ends as the signal would have ended it.
+    if (senales_de_cierre)
+        if (const int por_la_senal = senales_de_cierre->terminar_como_la_senal())
+            return por_la_senal;
     return estado;
 }

@@ -1,5 +1,6 @@
 #include "ventana1.h"
 
+#include "destruida_desde_fuera.h"
 #include "prueba1.h"
 
 #include <QCoreApplication>
@@ -64,6 +65,9 @@ void Ui_Error::setupUi(QWidget *Error) {
     Error->installEventFilter(new AlCerrar(Error, [this] {
         if (clase_error) clase_error->accion();
     }));
+    // Nor must another X client that destroys the window: it goes as if
+    // acknowledged.
+    kovlix::al_destruirla_desde_fuera(Error, [this] { accion2(); });
 }
 
 void Ui_Error::retranslateUi(QWidget *Error) {

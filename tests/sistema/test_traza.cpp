@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 // Thread creation that fails on demand, as it does when memory or the limit
@@ -526,6 +530,26 @@ private slots:
     // reach standard error, and a writer first used then gets no thread. The
     // known warning of the buttons' style sheet is left out. (This stops the
     // program's writers for good, so it comes last.)
+    // A background job of a terminal with `stty tostop` (a child in a
+    // session of its own): a line written there would stop the whole
+    // process. It is dropped instead, and reported once the job is in the
+    // foreground; with a thread and without, where the caller writes.
+    void una_terminal_con_tostop_no_detiene_el_proceso_data() {
+        QTest::addColumn<QString>("modo");
+        QTest::newRow("the writer thread") << QStringLiteral("hilo");
+        QTest::newRow("the caller, without a thread") << QStringLiteral("sin_hilo");
+    }
+    void una_terminal_con_tostop_no_detiene_el_proceso() {
+        QFETCH(QString, modo);
+        QProcess hijo;
+        hijo.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--tostop"), modo});
+        QVERIFY(hijo.waitForFinished(60000));
+        QCOMPARE(hijo.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(hijo.exitCode(), 0);
+        QCOMPARE(hijo.readAllStandardOutput(),
+                 QByteArray("Se descarto 1 linea de la traza\nal frente\n"));
+    }
+
     void los_escritores_del_programa_tras_detenerse() {
         Tubo errores;
         Tubo traza;
@@ -574,8 +598,95 @@ private slots:
     ::_exit(1);
 }
 
+// Polls `condicion` every 10 ms, for 20 s at most.
+template <typename Condicion> bool esperar_hasta(Condicion condicion) {
+    for (int i = 0; i < 2000; ++i) {
+        if (condicion()) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
+// Child of una_terminal_con_tostop_no_detiene_el_proceso: a terminal with
+// tostop (no output processing), whose session leader starts a background
+// job that writes a line, makes it the foreground job once the line was
+// dropped, and waits for it, while this process copies what the terminal
+// shows to standard output. Ends with 0 when the job ended well; 4 when it
+// was stopped.
+[[noreturn]] void en_segundo_plano_con_tostop(bool con_hilo) {
+    const int maestro = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (maestro < 0 || ::grantpt(maestro) != 0 || ::unlockpt(maestro) != 0) ::_exit(2);
+    const int esclavo = ::open(::ptsname(maestro), O_RDWR | O_NOCTTY);
+    termios modo;
+    if (esclavo < 0 || ::tcgetattr(esclavo, &modo) != 0) ::_exit(2);
+    modo.c_lflag |= TOSTOP;
+    modo.c_oflag &= ~OPOST;
+    ::tcsetattr(esclavo, TCSANOW, &modo);
+    const pid_t lider = ::fork();
+    if (lider == 0) {
+        ::close(maestro);
+        ::setsid();
+        ::ioctl(esclavo, TIOCSCTTY, 0);
+        ::signal(SIGTTOU, SIG_IGN);
+        const pid_t trabajo = ::fork();
+        if (trabajo == 0) {
+            ::setpgid(0, 0);
+            ::signal(SIGTTOU, SIG_DFL);
+            auto escritor =
+                con_hilo ? std::make_unique<EscritorDeTraza>(esclavo)
+                         : std::make_unique<EscritorDeTraza>(esclavo, EscritorDeTraza::SinHilo{});
+            escritor->escribir("en segundo plano");
+            if (!esperar_hasta([&] { return escritor->descartadas() == 1; })) ::_exit(5);
+            ::kill(::getppid(), SIGUSR1);
+            if (!esperar_hasta([&] { return ::tcgetpgrp(esclavo) == ::getpgrp(); })) ::_exit(6);
+            escritor->escribir("al frente");
+            ::_exit(escritor->detener(std::chrono::seconds(10)) ? 0 : 7);
+        }
+        ::setpgid(trabajo, trabajo);
+        sigset_t usr1;
+        sigemptyset(&usr1);
+        sigaddset(&usr1, SIGUSR1);
+        sigprocmask(SIG_BLOCK, &usr1, nullptr);
+        for (;;) {
+            int estado = 0;
+            const timespec espera{0, 10'000'000};
+            if (sigtimedwait(&usr1, nullptr, &espera) == SIGUSR1) ::tcsetpgrp(esclavo, trabajo);
+            if (::waitpid(trabajo, &estado, WUNTRACED | WNOHANG) != trabajo) continue;
+            if (WIFSTOPPED(estado)) {
+                ::kill(trabajo, SIGKILL);
+                ::_exit(4);
+            }
+            ::_exit(WIFEXITED(estado) ? WEXITSTATUS(estado) : 3);
+        }
+    }
+    ::close(esclavo);
+    std::string mostrado;
+    int estado = 0;
+    for (;;) {
+        pollfd p{maestro, POLLIN, 0};
+        if (::poll(&p, 1, 10) == 1) {
+            char bloque[256];
+            const ssize_t n = ::read(maestro, bloque, sizeof bloque);
+            if (n > 0) mostrado.append(bloque, static_cast<std::size_t>(n));
+        }
+        if (::waitpid(lider, &estado, WNOHANG) == lider) break;
+    }
+    // And what the terminal still holds.
+    for (pollfd p{maestro, POLLIN, 0}; ::poll(&p, 1, 0) == 1;) {
+        char bloque[256];
+        const ssize_t n = ::read(maestro, bloque, sizeof bloque);
+        if (n <= 0) break;
+        mostrado.append(bloque, static_cast<std::size_t>(n));
+    }
+    [[maybe_unused]] const ssize_t escrito =
+        ::write(STDOUT_FILENO, mostrado.data(), mostrado.size());
+    ::_exit(WIFEXITED(estado) ? WEXITSTATUS(estado) : 3);
+}
+
 int main(int argc, char **argv) {
     if (argc == 2 && std::strcmp(argv[1], "--salir") == 0) salir_con_lineas_en_cola();
+    if (argc == 3 && std::strcmp(argv[1], "--tostop") == 0)
+        en_segundo_plano_con_tostop(std::strcmp(argv[2], "hilo") == 0);
     int descriptor = -1;
     const bool fatal = argc == 3 && std::strcmp(argv[1], "--fatal") == 0;
     if (argc == 3 && (fatal || std::strcmp(argv[1], "--_exit") == 0) &&
