@@ -37,11 +37,9 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 
-# The desktop suite's process groups, protocol log reader and mutter input.
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import escritorio_wayland as ew  # noqa: E402
+# The suites' process groups, protocol log reader and mutter input.
+import apoyo_sesiones as apoyo
 
 # Opcodes of the messages the relay reads; the rest it passes on untouched.
 DISPLAY_GET_REGISTRY = 1  # request of wl_display@1
@@ -243,7 +241,7 @@ class Sesion:
         os.mkdir(bus)
         configuracion = os.path.join(temporal, "sesion.conf")
         with open(configuracion, "w") as archivo:
-            archivo.write(ew.BUS_DBUS % ("session", bus))
+            archivo.write(apoyo.BUS_DBUS % ("session", bus))
         demonio = procesos.iniciar(["dbus-daemon", "--config-file=" + configuracion, "--nofork",
                                     "--print-address=1"], stdout=subprocess.PIPE,
                                    stderr=self.registro, text=True)
@@ -258,12 +256,12 @@ class Sesion:
             ["mutter", "--wayland", "--headless", "--no-x11", "--wayland-display=kovlix-mutter",
              "--virtual-monitor", "%dx%d" % PANTALLA],
             env=entorno, stdout=self.registro, stderr=subprocess.STDOUT)
-        listo = ew.esperar(lambda: mutter.poll() is not None or (
+        listo = apoyo.esperar(lambda: mutter.poll() is not None or (
             os.path.exists(os.path.join(runtime, "kovlix-mutter"))
             and conexion.name_has_owner("org.gnome.Mutter.RemoteDesktop")), 60)
         if mutter.poll() is not None or not listo:
             salir_saltando("mutter did not start")
-        self.entrada = ew.EntradaMutter(conexion)
+        self.entrada = apoyo.EntradaMutter(conexion)
         self.relevo = Relevo(runtime, "kovlix-relevo", "kovlix-mutter", que)
         self.entorno = dict(entorno, WAYLAND_DISPLAY="kovlix-relevo", QT_QPA_PLATFORM="wayland",
                             WAYLAND_DEBUG="1")
@@ -271,7 +269,7 @@ class Sesion:
         self.pasadas = self.fallidas = 0
 
     def iniciar_programa(self, programa, imagenes):
-        self.protocolo = ew.Protocolo(os.path.join(self.temporal, "wayland.log"))
+        self.protocolo = apoyo.Protocolo(os.path.join(self.temporal, "wayland.log"))
         self.programa = self.procesos.iniciar(
             [programa], cwd=imagenes, env=self.entorno, stdout=subprocess.DEVNULL,
             stderr=open(self.protocolo.ruta, "w"))
@@ -298,7 +296,7 @@ class Sesion:
         antes = p.eventos_puntero
         self.entrada.mover(x, y)
         self.puntero = (x, y)
-        if not ew.esperar(lambda: (p.leer(), p.eventos_puntero > antes)[1], 3):
+        if not apoyo.esperar(lambda: (p.leer(), p.eventos_puntero > antes)[1], 3):
             return False
         return p.puntero
 
@@ -320,8 +318,8 @@ class Sesion:
         dx = dy = 0
         if superficie.geometria:
             _, _, ancho, alto = superficie.geometria
-            dx = (ancho - ew.ANCHO_PRINCIPAL) // 2
-            dy = alto - ew.ALTO_PRINCIPAL - dx
+            dx = (ancho - apoyo.ANCHO_PRINCIPAL) // 2
+            dy = alto - apoyo.ALTO_PRINCIPAL - dx
         return (round(otro[0] - p.puntero_local[0]) + dx, round(otro[1] - p.puntero_local[1]) + dy)
 
     def clic(self, x, y):
@@ -331,12 +329,12 @@ class Sesion:
         antes = p.botones
         self.entrada.boton(True)
         self.entrada.boton(False)
-        return ew.esperar(lambda: (p.leer(), p.botones >= antes + 2)[1], 3)
+        return apoyo.esperar(lambda: (p.leer(), p.botones >= antes + 2)[1], 3)
 
     def clic_en_principal(self, principal, origen):
         """A click where the main window has no widget and the error window is
         not: whether there was such a place."""
-        for x, y in ew.LIBRES:
+        for x, y in apoyo.LIBRES:
             punto = (origen[0] + x, origen[1] + y)
             if self.apuntar(*punto) == principal.wl_surface:
                 return self.clic(*punto)
@@ -344,12 +342,10 @@ class Sesion:
 
     def comprobar_error_estandar(self):
         self.protocolo.leer()
-        otras = [l for l in self.protocolo.lineas if l.strip() and not REGISTRO.match(l)]
+        otras = [l for l in self.protocolo.lineas
+                 if l.strip() and not apoyo.LINEA_DEL_REGISTRO.match(l)]
         self.comprobar("nothing on standard error but the protocol log", not otras,
                        "%d other lines, the first: %r" % (len(otras), otras[:3]))
-
-
-REGISTRO = re.compile(r"^\[\s*[\d.]+\] ")
 
 
 def salir_saltando(motivo):
@@ -363,33 +359,33 @@ def salir_saltando(motivo):
 def escenario(sesion, programa):
     p = sesion.protocolo
     relevo = sesion.relevo
-    principal = ew.esperar(lambda: p.ventana("KOVLIX Calculadora"), 60)
+    principal = apoyo.esperar(lambda: p.ventana("KOVLIX Calculadora"), 60)
     if not principal:
         sesion.comprobar("the main window maps", False, "no main window in 60 s")
         return
     centro = (PANTALLA[0] // 2, PANTALLA[1] // 2)
-    origen = ew.esperar(lambda: sesion.origen(principal, centro), 15, 0.1)
+    origen = apoyo.esperar(lambda: sesion.origen(principal, centro), 15, 0.1)
     if not origen:
         sesion.comprobar("the main window maps", False, "the pointer never entered it")
         return
     # An invalid run (the fields are empty): the error window, and with it the
     # activation client and its pointer.
-    sesion.clic(origen[0] + ew.CALCULAR[0], origen[1] + ew.CALCULAR[1])
+    sesion.clic(origen[0] + apoyo.CALCULAR[0], origen[1] + apoyo.CALCULAR[1])
     if relevo.que == "rueda":
-        enviado = ew.esperar(lambda: relevo.visto("axis_value120"), 30)
+        enviado = apoyo.esperar(lambda: relevo.visto("axis_value120"), 30)
         sesion.comprobar("the relay sent the program's own pointer an axis_value120 event",
                          enviado, "no second seat's pointer seen: %r" % relevo.notas)
         if not enviado:
             return
         # Handled once the program logs it; alive after it if it then still
         # takes a pointer motion.
-        ew.esperar(lambda: (p.leer(), any(".axis_value120(" in l for l in p.lineas))[1], 10)
+        apoyo.esperar(lambda: (p.leer(), any(".axis_value120(" in l for l in p.lineas))[1], 10)
         vivo = sesion.apuntar(*centro) is not False and sesion.programa.poll() is None
         sesion.comprobar("  and the program lives through it", vivo,
                          "it ended, status %s" % sesion.programa.poll())
         if not vivo:
             return
-    error = ew.esperar(lambda: p.ventana("Error"), 30)
+    error = apoyo.esperar(lambda: p.ventana("Error"), 30)
     if not error:
         sesion.comprobar("an invalid run opens the error window", False, "none")
         return
@@ -423,7 +419,7 @@ def escenario(sesion, programa):
         desde = len(p.lineas)
         if not sesion.clic_en_principal(principal, origen):
             break
-        if ew.esperar(con_teclado, 2, 0.05) and (relevo.que != "respuesta" or relevo.descartadas) \
+        if apoyo.esperar(con_teclado, 2, 0.05) and (relevo.que != "respuesta" or relevo.descartadas) \
                 and any(entrada_principal.search(l) for l in p.lineas[desde:]):
             vuelto = True
             break
@@ -467,7 +463,7 @@ def main():
     que = sys.argv[1]
     programa, imagenes = os.path.realpath(sys.argv[2]), os.path.realpath(sys.argv[3])
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
-    procesos = ew.Procesos()
+    procesos = apoyo.Procesos()
     temporal = tempfile.mkdtemp(prefix="kovlix-relevo-")
     sesion = None
     try:
