@@ -634,6 +634,130 @@ class Escritorio:
         return entorno
 
 
+# --- the sessions and the program's input -----------------------------------
+
+
+class Sesion:
+    """A desktop session as its users have it: the compositor, the toolkit's
+    platform theme ("" for none), and what the compositor offers."""
+
+    def __init__(self, nombre, compositor, tema=""):
+        self.nombre = nombre
+        self.compositor = compositor
+        self.tema = tema
+        # The activation protocol, with which the program hands the keyboard
+        # back to the error window (weston has none).
+        self.activacion = compositor != "weston"
+        self.kwin = compositor == "kwin"
+
+    def __repr__(self):
+        return self.nombre
+
+
+def solo(condicion):
+    """A row only for the sessions (or the scenarios) where
+    condicion(sesion, qt) holds (qt: the toolkit's major version); the others
+    leave it out (conftest.py)."""
+    return pytest.mark.solo(condicion)
+
+
+class Mandos:
+    """The pointer and the keyboard as the program sees them: input sent
+    through the compositor's kind (entrada), each step waited for until the
+    program's protocol log shows it arrived."""
+
+    def __init__(self, entrada, protocolo):
+        self.entrada = entrada
+        self.protocolo = protocolo
+        self.puntero = None  # where the pointer was sent last
+
+    def apuntar(self, x, y):
+        """Moves the pointer to x, y (compositor coordinates) and returns the
+        program's surface that it is on there (None if none) once the program
+        has been told, or False when it was not told in time."""
+        if self.puntero == (x, y):
+            self.apuntar(x + 1, y)
+        self.protocolo.leer()
+        antes = self.protocolo.eventos_puntero
+        self.entrada.mover(x, y)
+        self.puntero = (x, y)
+
+        def movido():
+            self.protocolo.leer()
+            return self.protocolo.eventos_puntero > antes
+
+        if not esperar(movido, 3):
+            return False
+        return self.protocolo.puntero
+
+    def calibrar(self, superficie, punto):
+        """The origin of the surface under punto, once two moves a few pixels
+        apart land on it that far apart (mutter's first relative motions of a
+        session land off): None until then."""
+        if self.apuntar(*punto) != superficie.wl_surface:
+            return None
+        antes = self.protocolo.puntero_local
+        otro = (punto[0] + 7, punto[1] + 5)
+        if self.apuntar(*otro) != superficie.wl_surface:
+            return None
+        despues = self.protocolo.puntero_local
+        if (round(despues[0] - antes[0]), round(despues[1] - antes[1])) != (7, 5):
+            return None
+        return self.origen(superficie, *otro)
+
+    def origen(self, superficie, x, y):
+        """Where the surface's top left corner is, from the pointer at x, y
+        on it."""
+        local = self.protocolo.puntero_local
+        return (round(x - local[0]), round(y - local[1]))
+
+    def clic(self, x, y):
+        self.apuntar(x, y)
+        self.protocolo.leer()
+        antes = self.protocolo.botones
+        self.entrada.boton(True)
+        self.entrada.boton(False)
+
+        def llegado():
+            self.protocolo.leer()
+            return self.protocolo.botones >= antes + 2
+
+        return esperar(llegado, 3)
+
+    def teclear(self, nombre):
+        self.protocolo.leer()
+        antes = len(self.protocolo.teclas)
+        self.entrada.tecla(nombre, True)
+        self.entrada.tecla(nombre, False)
+
+        # The press at least: a press that closes the window with the
+        # keyboard sends its release nowhere.
+        def llegada():
+            self.protocolo.leer()
+            return len(self.protocolo.teclas) > antes
+
+        return esperar(llegada, 3)
+
+    @staticmethod
+    def margen(superficie, ancho, alto):
+        """Where the window's contents start in its surface: the toolkit's own
+        frame, when the compositor draws none, is around them (as wide left
+        as right, and the title bar on top)."""
+        if not superficie.geometria:
+            return (0, 0)
+        _, _, gw, gh = superficie.geometria
+        izquierda = (gw - ancho) // 2
+        return (izquierda, gh - alto - izquierda)
+
+    def punto(self, superficie, origen, ancho, alto, x, y):
+        dx, dy = self.margen(superficie, ancho, alto)
+        return (origen[0] + dx + x, origen[1] + dy + y)
+
+    def rectangulo(self, superficie, origen, ancho, alto):
+        dx, dy = self.margen(superficie, ancho, alto)
+        return (origen[0], origen[1], ancho + 2 * dx, alto + dy + dx)
+
+
 # --- places on the screen, as (x, y) and (x, y, width, height) --------------
 
 
