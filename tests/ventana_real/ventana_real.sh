@@ -116,6 +116,45 @@ parar() {
     wait "$1" 2>/dev/null || true
 }
 
+# --- barriers, before a check that something did not happen
+# A page not opened, a window not closed or not raised: before looking, a
+# later event is sent whose effect must show, and waited for. The program
+# handles its events in order on one thread and writes its trace in order,
+# and the window manager handles its requests in order: once the later
+# effect is seen, the earlier event has been handled, however slow the
+# machine, and whatever it did is there to be seen.
+
+# lineas_del_logo TRACE: how many times the trace says the logo was clicked.
+lineas_del_logo() { grep -cx 'Se clickeo el logo' "$1"; }
+paginas_abiertas() { wc -l <"$KOVLIX_REGISTRO"; }
+# mas_de N COMMAND...: the command prints a number above N.
+mas_de() {
+    local n=$1
+    shift
+    [ "$("$@")" -gt "$n" ]
+}
+# tras_el_logo TRACE: a click on the logo (it opens the page, also while the
+# error window is shown), waited for until its line is in the trace and its
+# page in $KOVLIX_REGISTRO.
+tras_el_logo() {
+    local logo paginas
+    logo=$(lineas_del_logo "$1")
+    paginas=$(paginas_abiertas)
+    clic 115 140
+    esperar mas_de "$logo" lineas_del_logo "$1" && esperar mas_de "$paginas" paginas_abiertas
+}
+# tras_el_gestor WINDOW: a move of the window, 10 pixels to the right, asked
+# of the window manager and waited for until it shows: what reached the
+# manager before (a resize asked, a click that raises) has been handled.
+# (The main window's X0, Y0 must then follow it.)
+tras_el_gestor() {
+    origen "$1"
+    local antes="$X,$Y"
+    timeout 10 xdotool windowmove "$1" $((X + 10)) "$Y" >/dev/null 2>&1
+    esperar movida "$1" "$antes"
+}
+movida() { origen "$1" && [ "$X,$Y" != "$2" ]; }
+
 # navegador_falso DIR: a stand-in browser launcher, DIR/bin/xdg-open, that
 # records each address it is given in $KOVLIX_REGISTRO (DIR/abiertas.txt).
 navegador_falso() {
