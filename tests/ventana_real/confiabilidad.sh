@@ -185,9 +185,10 @@ encima() {
     orden_ventana=$(grep -nix "$(printf '0x%x' "$ventana")" <<<"$pila" | cut -d: -f1)
     [ -n "$orden_error" ] && [ -n "$orden_ventana" ] && [ "$orden_error" -gt "$orden_ventana" ]
 }
-# Above, and still so a moment later (once the window manager is done).
+# Above, once the window manager has handled what came before (a move of the
+# error window asked after it shows), and still so a moment later.
 sigue_encima() {
-    sleep 0.5
+    tras_el_gestor "$error" || return 1
     local i
     for i in 1 2 3 4 5; do
         encima || return 1

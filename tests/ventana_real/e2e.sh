@@ -84,7 +84,10 @@ portapapeles_es() { [ "$(timeout 5 xclip -o -selection clipboard 2>/dev/null)" =
 comprobar "main window maps" arrancar
 comprobar "main window is 795 x 407" tamano_es "$ventana" 795 407
 xdotool windowsize "$ventana" 1000 600
-sleep 0.3 # nothing announces a size that stays: a moment for a change to show
+# Nothing announces a size that stays: the window manager has answered the
+# resize once a move asked after it shows.
+tras_el_gestor "$ventana"
+esperar_ventana
 comprobar "and stays so when asked to resize" tamano_es "$ventana" 795 407
 comprobar "it has an icon" sh -c "xprop -id $ventana _NET_WM_ICON | grep -q 'CARDINAL) = '"
 # The toolkit's known complaint about the picture buttons' style sheet does
@@ -187,8 +190,13 @@ comprobar "a wrong weight and Return open the error window" error_visible
 comprobar "which has the focus" esperar activa_es "$error"
 comprobar "its message is not cut off" textos_enteros "$error" "txt_1 20 20 281 41"
 xdotool key Escape
-sleep 0.3 # nothing announces a key that does nothing: a moment for it to show
+# Nothing announces a key that does nothing: the program has handled it once
+# a later click on the logo has its trace line, and the window manager what
+# came of it once a move of the error window shows.
+comprobar "a click on the logo opens the page meanwhile" tras_el_logo "$temporal/traza.txt"
+tras_el_gestor "$error"
 comprobar "where Escape does nothing" visible "$error"
+comprobar "  which has the keyboard again after the click" esperar activa_es "$error"
 capturar
 comprobar "the wrong field looks different from a right one" distinto_color 765 150 765 70
 comprobar "the right ones alike" mismo_color 765 40 765 70

@@ -227,9 +227,6 @@ se_mantiene() {
     done
     return 1
 }
-pagina_no_abierta() {
-    [ ! -s "$KOVLIX_REGISTRO" ] && ! grep -qx 'Se clickeo el logo' "$temporal/traza.txt"
-}
 tamano() { origen "$1" && [ "$ANCHO" = "$2" ] && [ "$ALTO" = "$3" ]; }
 en_pantalla() {
     local pantalla
@@ -360,14 +357,31 @@ teclas_en_la_ventana space
 teclas_en_la_ventana Return
 clic 120 300
 xdotool key space
-sleep 1 # for a page that would open
-comprobar "space and Return typed into the locked main window open no page" pagina_no_abierta
+
+# --- a click on the logo still opens the page, once
+# Its trace line comes after any that the keys above would have written.
+# (A key may have pressed Aceptar once the error window had the keyboard
+# again; then a new invalid run shows a new one.) The error window is
+# wherever the window manager put it, perhaps over the logo: it is moved off
+# first.
+visible "$error" || comprobar "another invalid run maps an error window" corrida_invalida
+timeout 10 xdotool windowmove --sync "$error" $((X0 + 400)) $((Y0 + 100)) >/dev/null 2>&1
+fuera_del_logo() {
+    origen "$error"
+    local x=$((X0 + 115)) y=$((Y0 + 140))
+    [ "$x" -lt "$X" ] || [ "$x" -ge $((X + ANCHO)) ] || [ "$y" -lt "$Y" ] || [ "$y" -ge $((Y + ALTO)) ]
+}
+esperar fuera_del_logo
+comprobar "a click on the logo opens the page" tras_el_logo "$temporal/traza.txt"
+comprobar "  the web page, once" test "$(cat "$KOVLIX_REGISTRO")" = "https://kovlix.example/"
+comprobar "  and the error window is still above" se_mantiene encima
+comprobar "space and Return typed into the locked main window open no page" \
+    test "$(lineas_del_logo "$temporal/traza.txt")" = 1
 
 # --- minimized, it comes back with the main window
-# (A key above may have pressed Aceptar once the error window had the
-# keyboard again; then a new invalid run shows a new one.) The error window
-# alone, as a "show desktop" or a keyboard shortcut leaves it, and the main
-# window, which takes it along; each where the window manager offers it.
+# The error window alone, as a "show desktop" or a keyboard shortcut leaves
+# it, and the main window, which takes it along; each where the window
+# manager offers it.
 minimizable() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE; }
 iconica() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
 ambas_minimizadas() { iconica "$ventana" && iconica "$error"; }
@@ -402,20 +416,7 @@ for cual in error ventana; do
         se_mantiene encima_y_activa
 done
 
-# --- a click on the logo still opens the page, and Aceptar unlocks
-# The error window of the last invalid run is wherever the window manager
-# put it, perhaps over the logo: it is moved off first.
-timeout 10 xdotool windowmove --sync "$error" $((X0 + 400)) $((Y0 + 100)) >/dev/null 2>&1
-fuera_del_logo() {
-    origen "$error"
-    local x=$((X0 + 115)) y=$((Y0 + 140))
-    [ "$x" -lt "$X" ] || [ "$x" -ge $((X + ANCHO)) ] || [ "$y" -lt "$Y" ] || [ "$y" -ge $((Y + ALTO)) ]
-}
-esperar fuera_del_logo
-clic 115 140
-comprobar "a click on the logo opens the page" esperar grep -qxF "https://kovlix.example/" "$KOVLIX_REGISTRO"
-comprobar "  once" test "$(wc -l <"$KOVLIX_REGISTRO")" = 1
-comprobar "  and the error window is still above" se_mantiene encima
+# --- Aceptar unlocks
 aceptar
 comprobar "Aceptar unmaps the error window" esperar no_visible "$error"
 desbloqueada() {

@@ -16,7 +16,14 @@ esperar_ventana || {
     echo "FAILED: the window did not show"
     exit 1
 }
-sleep 0.5
+# The start-up's last picture is the window's icon, read once the first
+# frame is drawn: with the icon on the window, every picture of the start-up
+# has been read.
+con_icono() { xprop -id "$ventana" _NET_WM_ICON | grep -q 'CARDINAL) = '; }
+esperar con_icono || {
+    echo "FAILED: the window got no icon"
+    exit 1
+}
 
 # The process's anonymous memory, in KiB.
 anonima() { sed -n 's/^Anonymous: *\([0-9]*\) kB/\1/p' "/proc/$pid/smaps_rollup"; }
@@ -54,23 +61,25 @@ for _ in $(seq 60); do
     cambia && break
     sleep 0.2
 done
-rotacion=$(date +%s.%N)
 segundo=$(banner)
 comprobar "the banner rotates" [ "$segundo" != "$primero" ]
 sleep 0.3
 antes=$(anonima)
 
-# The first banner's file now holds the second picture; the next step shows
-# it where the first picture was.
-cp "$temporal/banner2resize.gif" "$temporal/nuevo.gif"
+# The first banner's file now holds a third picture (the second one's
+# negative); the next step, which shows something other than the second
+# picture, shows it where the first picture was.
+convert "$temporal/banner2resize.gif" -negate "$temporal/nuevo.gif"
 mv -f "$temporal/nuevo.gif" "$temporal/banner1resize.gif"
-hasta() { sleep "$(awk -v r="$rotacion" -v s="$1" -v a="$(date +%s.%N)" 'BEGIN { d = r + s - a; print (d > 0 ? d : 0) }')"; }
-hasta 5.6
+distinto_de() { [ "$(banner)" != "$1" ]; }
+esperar distinto_de "$segundo"
 tercero=$(banner)
-comprobar "a banner file replaced on disk shows at the next step" [ "$tercero" = "$segundo" ]
+nuevo() { [ "$tercero" != "$primero" ] && [ "$tercero" != "$segundo" ]; }
+comprobar "a banner file replaced on disk shows at the next step" nuevo
 
-# Two rotations after the first.
-hasta 10.6
+# Two rotations after the first: the next step shows the second picture
+# again.
+esperar distinto_de "$tercero"
 despues=$(anonima)
 echo "    anonymous memory: $antes KiB after the first rotation, $despues KiB two rotations later"
 # A banner decoded again and kept in a cache is some 220 KiB; a quarter of
