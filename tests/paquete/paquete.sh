@@ -68,7 +68,7 @@ solo_lo_anulado_a_sabiendas() {
 # the build log.
 banderas_una_vez() {
     awk '/\/usr\/bin\/(c\+\+|g\+\+|cc|gcc)(-[0-9]+)? / {
-        n = split("-fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wl,-z,relro -Wl,-z,now", b, " ")
+        n = split("-fstack-protector-strong -fstack-clash-protection -fcf-protection -D_FORTIFY_SOURCE=2 -Wl,-z,relro -Wl,-z,now", b, " ")
         for (i = 1; i <= n; i++) {
             c = 0
             for (j = 1; j <= NF; j++) if ($j == b[i]) c++
@@ -80,14 +80,22 @@ banderas_una_vez() {
 # Every program and library of a tree is PIE (a library is position
 # independent anyway), with stack protector and relro resolved at start.
 # The fortified calls are left to blhc: hardening-check, like lintian, can
-# only look for calls that had a buffer size to check; control-flow
-# protection is not among the flags of this dpkg-buildflags.
+# only look for calls that had a buffer size to check. Control-flow (and
+# branch) protection is required where this release's dpkg-buildflags asks
+# for it (Debian 13), and not where it does not (Debian 12).
 endurecidos() {
-    local elf hallados=0
+    local elf hallados=0 sin=(--nofortify)
+    if ! DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS |
+        grep -qE -- '-fcf-protection|-mbranch-protection'; then
+        sin+=(--nocfprotection)
+        if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+            sin+=(--nobranchprotection)
+        fi
+    fi
     while IFS= read -r -d '' elf; do
         file -b "$elf" | grep -q '^ELF ' || continue
         hallados=$((hallados + 1))
-        limitado 60 hardening-check --nofortify --nocfprotection "$elf" || return 1
+        limitado 60 hardening-check "${sin[@]}" "$elf" || return 1
     done < <(find "$1" -type f -print0)
     [ "$hallados" -gt 0 ]
 }
