@@ -80,17 +80,25 @@ banderas_una_vez() {
 # Every program and library of a tree is PIE (a library is position
 # independent anyway), with stack protector and relro resolved at start.
 # The fortified calls are left to blhc: hardening-check, like lintian, can
-# only look for calls that had a buffer size to check. Control-flow (and
-# branch) protection is required where this release's dpkg-buildflags asks
-# for it (Debian 13), and not where it does not (Debian 12).
+# only look for calls that had a buffer size to check. Control-flow (x86)
+# and branch (AArch64) protection are asked for where this release's
+# dpkg-buildflags adds them (Debian 13, not 12) and blhc sees them on the
+# build log; hardening-check looks for the marking they leave on the whole
+# file, which the linker keeps only where the C library's start files carry
+# it too (Debian 13's on amd64 do not, nor does any program there).
 endurecidos() {
-    local elf hallados=0 sin=(--nofortify)
-    if ! DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS |
-        grep -qE -- '-fcf-protection|-mbranch-protection'; then
+    local elf hallados=0 sin=(--nofortify) banderas inicio ayuda
+    banderas=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS)
+    inicio=$(cc -print-file-name=crti.o)
+    if [[ $banderas != *-fcf-protection* ]] ||
+        ! readelf -n "$inicio" 2>/dev/null | grep -q 'x86 feature: IBT'; then
         sin+=(--nocfprotection)
-        if hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
-            sin+=(--nobranchprotection)
-        fi
+    fi
+    ayuda=$(hardening-check --help 2>&1 || true)
+    if { [[ $banderas != *-mbranch-protection* ]] ||
+        ! readelf -n "$inicio" 2>/dev/null | grep -q 'AArch64 feature: BTI'; } &&
+        [[ $ayuda == *--nobranchprotection* ]]; then
+        sin+=(--nobranchprotection)
     fi
     while IFS= read -r -d '' elf; do
         file -b "$elf" | grep -q '^ELF ' || continue
