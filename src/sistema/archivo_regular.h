@@ -22,7 +22,7 @@ template <typename Bytes>
 bool leer_archivo_regular(const char *ruta, std::int64_t maximo, Bytes &bytes,
                           struct stat *datos = nullptr) {
     bytes.clear();
-    struct stat propios {};
+    struct stat propios = {};
     struct stat &de_archivo = datos ? *datos : propios;
     de_archivo = {};
     const int descriptor = ::open(ruta, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -106,10 +106,9 @@ void TestNumeros::normalizacion_data() {
     QTest::newRow("underscore") << "1_000"
                                 << "1.000";
     QTest::newRow("full-width digit") << u(0xFF15) << ".";
-    QTest::newRow("no-break space") << u(0xA0) + "5"
-                                    << ".5";
-    QTest::newRow("outside the BMP is one character") << "1" + u(0x1F600) + "2"
-                                                      << "1.2";
+    QTest::newRow("no-break space") << u(0xA0) + QStringLiteral("5") << ".5";
+    QTest::newRow("outside the BMP is one character")
+        << "1" + u(0x1F600) + QStringLiteral("2") << "1.2";
     QTest::newRow("empty") << ""
                            << "";
 }

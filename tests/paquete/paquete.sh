@@ -59,7 +59,7 @@ solo_lo_anulado_a_sabiendas() {
 # the build log.
 banderas_una_vez() {
     awk '/\/usr\/bin\/(c\+\+|g\+\+|cc|gcc)(-[0-9]+)? / {
-        n = split("-fstack-protector-strong -D_FORTIFY_SOURCE=2 -Wl,-z,relro -Wl,-z,now", b, " ")
+        n = split("-fstack-protector-strong -fstack-clash-protection -fcf-protection -D_FORTIFY_SOURCE=2 -Wl,-z,relro -Wl,-z,now", b, " ")
         for (i = 1; i <= n; i++) {
             c = 0
             for (j = 1; j <= NF; j++) if ($j == b[i]) c++
@@ -71,14 +71,30 @@ banderas_una_vez() {
 # Every program and library of a tree is PIE (a library is position
 # independent anyway), with stack protector and relro resolved at start.
 # The fortified calls are left to blhc: hardening-check, like lintian, can
-# only look for calls that had a buffer size to check; control-flow
-# protection is not among the flags of this dpkg-buildflags.
+# only look for calls that had a buffer size to check. Control-flow (x86)
+# and branch (AArch64) protection are asked for where this release's
+# dpkg-buildflags adds them (Debian 13, not 12) and blhc sees them on the
+# build log; hardening-check looks for the marking they leave on the whole
+# file, which the linker keeps only where the C library's start files carry
+# it too (Debian 13's on amd64 do not, nor does any program there).
 endurecidos() {
-    local elf hallados=0
+    local elf hallados=0 sin=(--nofortify) banderas inicio ayuda
+    banderas=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS)
+    inicio=$(cc -print-file-name=crti.o)
+    if [[ $banderas != *-fcf-protection* ]] ||
+        ! readelf -n "$inicio" 2>/dev/null | grep -q 'x86 feature: IBT'; then
+        sin+=(--nocfprotection)
+    fi
+    ayuda=$(hardening-check --help 2>&1 || true)
+    if { [[ $banderas != *-mbranch-protection* ]] ||
+        ! readelf -n "$inicio" 2>/dev/null | grep -q 'AArch64 feature: BTI'; } &&
+        [[ $ayuda == *--nobranchprotection* ]]; then
+        sin+=(--nobranchprotection)
+    fi
     while IFS= read -r -d '' elf; do
         file -b "$elf" | grep -q '^ELF ' || continue
         hallados=$((hallados + 1))
-        limitado 60 hardening-check --nofortify --nocfprotection "$elf" || return 1
+        limitado 60 hardening-check "${sin[@]}" "$elf" || return 1
     done < <(find "$1" -type f -print0)
     [ "$hallados" -gt 0 ]
 }

@@ -95,7 +95,11 @@ class Procesos:
 
 # --- the program's Wayland protocol log -----------------------------------
 
-_LINEA = re.compile(r"^\[\s*[\d.]+\]\s+(->\s+)?(\w+)@(\d+)\.(\w+)\((.*)\)\s*$")
+# A request ("->") or an event, as libwayland up to 1.22 writes it
+# ("wl_surface@7") and as 1.23 does ("wl_surface#7", after the queue's name
+# in braces).
+_LINEA = re.compile(
+    r"^\[\s*[\d.]+\]\s+(?:\{[^}]*\}\s+)?(->\s+)?(\w+)[@#](\d+)\.(\w+)\((.*)\)\s*$")
 # Any line of the log, a discarded event's too.
 LINEA_DEL_REGISTRO = re.compile(r"^\[\s*\d+\.\d+\] ")
 
@@ -162,11 +166,11 @@ class Protocolo:
 
     def _pedido(self, interfaz, ident, mensaje, args):
         if interfaz == "xdg_wm_base" and mensaje == "get_xdg_surface":
-            m = re.search(r"xdg_surface@(\d+), wl_surface@(\d+)", args)
+            m = re.search(r"xdg_surface[@#](\d+), wl_surface[@#](\d+)", args)
             if m:
                 self.xdg_surface[int(m.group(1))] = int(m.group(2))
         elif interfaz == "xdg_surface" and mensaje == "get_toplevel":
-            m = re.search(r"xdg_toplevel@(\d+)", args)
+            m = re.search(r"xdg_toplevel[@#](\d+)", args)
             if m and ident in self.xdg_surface:
                 superficie = Superficie(self.xdg_surface[ident])
                 self.toplevel[int(m.group(1))] = superficie
@@ -201,7 +205,7 @@ class Protocolo:
                 tuple(int(n) for n in args.split(",")[:2]))
         elif interfaz == "wl_pointer":
             if mensaje == "enter":
-                m = re.match(r"\d+, wl_surface@(\d+), ([-\d.]+), ([-\d.]+)", args)
+                m = re.match(r"\d+, wl_surface[@#](\d+), ([-\d.]+), ([-\d.]+)", args)
                 if m:
                     self.puntero = int(m.group(1))
                     self.puntero_local = (float(m.group(2)), float(m.group(3)))
@@ -218,7 +222,7 @@ class Protocolo:
                 self.eventos_puntero += 1
         elif interfaz == "wl_keyboard":
             if mensaje == "enter":
-                m = re.match(r"\d+, wl_surface@(\d+)", args)
+                m = re.match(r"\d+, wl_surface[@#](\d+)", args)
                 if m:
                     self.teclado = int(m.group(1))
             elif mensaje == "leave":
@@ -545,6 +549,14 @@ class Escritorio:
                           % os.path.realpath(self.entrada_falsa))
         self.entorno["XDG_DATA_DIRS"] = os.path.join(self.temporal, "compartido") + ":" + \
             self.entorno.get("XDG_DATA_DIRS", "/usr/local/share:/usr/share")
+        # kwin 6 finds that entry through KDE Frameworks 6's index of
+        # applications, which indexes none without an applications menu (a
+        # desktop has Plasma's); kwin 5's did without.
+        menus = os.path.join(self.entorno["XDG_CONFIG_HOME"], "menus")
+        os.makedirs(menus, exist_ok=True)
+        with open(os.path.join(menus, "applications.menu"), "w") as archivo:
+            archivo.write("<Menu><Name>Applications</Name><DefaultAppDirs/>"
+                          "<Include><All/></Include></Menu>\n")
         self.entorno["QT_LOGGING_RULES"] = "kwin_scripting.debug=true"
         self.iniciar_dbus()
         proceso = self.procesos.iniciar(
@@ -596,19 +608,37 @@ class Escritorio:
 
     def guion_kwin(self, codigo):
         """Runs a KWin script; returns what it printed (print() goes to kwin's
-        log as "js: ..." lines), once its last line has come."""
+        log as "js: ..." lines), once its last line has come. The script has
+        lista_de_ventanas(), ventana_activa() and activar(window), which
+        speak kwin 6's scripting (windowList, activeWindow) or kwin 5's
+        (clientList, activeClient)."""
         self.guiones = getattr(self, "guiones", 0) + 1
         marca = "kovlix-%d" % self.guiones
         ruta = os.path.join(self.temporal, marca + ".js")
         with open(ruta, "w") as archivo:
             archivo.write("function decir(texto) { print('%s ' + texto); }\n" % marca)
+            archivo.write(
+                "var kwin6 = typeof workspace.windowList === 'function';\n"
+                "function lista_de_ventanas() {\n"
+                "    return kwin6 ? workspace.windowList() : workspace.clientList(); }\n"
+                "function ventana_activa() {\n"
+                "    return kwin6 ? workspace.activeWindow : workspace.activeClient; }\n"
+                "function activar(ventana) {\n"
+                "    if (kwin6) workspace.activeWindow = ventana;\n"
+                "    else workspace.activeClient = ventana; }\n")
             archivo.write(codigo)
             archivo.write("\ndecir('fin');\n")
         scripting = self.bus.get_object("org.kde.KWin", "/Scripting")
         numero = scripting.loadScript(ruta, marca, signature="ss",
                                       dbus_interface="org.kde.kwin.Scripting")
-        self.bus.get_object("org.kde.KWin", "/%d" % numero).run(
-            dbus_interface="org.kde.kwin.Script")
+        # kwin 6 puts the script at /Scripting/ScriptN, kwin 5 at /N.
+        import dbus
+        try:
+            self.bus.get_object("org.kde.KWin", "/Scripting/Script%d" % numero).run(
+                dbus_interface="org.kde.kwin.Script")
+        except dbus.exceptions.DBusException:
+            self.bus.get_object("org.kde.KWin", "/%d" % numero).run(
+                dbus_interface="org.kde.kwin.Script")
         prefijo = "js: %s " % marca
         lineas = []
 

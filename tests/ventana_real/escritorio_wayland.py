@@ -174,10 +174,10 @@ class Corrida(Mandos):
         """kwin's own view: each window of the program by its title, with its
         place in the stacking order and whether it is the active one."""
         lineas = self.escritorio.guion_kwin(
-            "var ventanas = workspace.clientList();\n"
+            "var ventanas = lista_de_ventanas();\n"
             "for (var i = 0; i < ventanas.length; ++i)\n"
             "    decir(ventanas[i].caption + '|' + ventanas[i].stackingOrder + '|'\n"
-            "          + (workspace.activeClient === ventanas[i]));\n")
+            "          + (ventana_activa() === ventanas[i]));\n")
         pila = {}
         for linea in lineas:
             titulo, orden, activa = linea.rsplit("|", 2)
@@ -188,7 +188,7 @@ class Corrida(Mandos):
         """Whether kwin has the program's window with this title minimized
         (None when it has no such window)."""
         lineas = self.escritorio.guion_kwin(
-            "var ventanas = workspace.clientList();\n"
+            "var ventanas = lista_de_ventanas();\n"
             "for (var i = 0; i < ventanas.length; ++i)\n"
             "    if (ventanas[i].caption == '%s') decir('' + ventanas[i].minimized);\n" % titulo)
         return (lineas[-1] == "true") if lineas else None
@@ -278,10 +278,10 @@ class Corrida(Mandos):
         """The main window made the active one by a KWin script, as a task
         bar or the window switcher does."""
         self.escritorio.guion_kwin(
-            "var ventanas = workspace.clientList();\n"
+            "var ventanas = lista_de_ventanas();\n"
             "for (var i = 0; i < ventanas.length; ++i)\n"
             "    if (ventanas[i].caption == 'KOVLIX Calculadora')\n"
-            "        workspace.activeClient = ventanas[i];\n")
+            "        activar(ventanas[i]);\n")
 
     def error_delante_kwin(self):
         """The error window above the main window in kwin's stacking order,
@@ -451,7 +451,7 @@ def test_kwin_el_error_minimizado_vuelve(corrida, como):
     if como == "clicked":
         corrida.activar_principal_kwin()
     lineas = corrida.escritorio.guion_kwin(
-        "var ventanas = workspace.clientList();\n"
+        "var ventanas = lista_de_ventanas();\n"
         "for (var i = 0; i < ventanas.length; ++i)\n"
         "    if (ventanas[i].caption == 'Error') {\n"
         "        ventanas[i].minimized = true;\n"

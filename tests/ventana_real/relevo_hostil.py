@@ -427,7 +427,7 @@ def test_un_clic_en_la_principal_devuelve_el_teclado_al_error(relevada, escenari
         p.leer()
         return p.teclado == error.wl_surface
 
-    entrada_principal = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@%d," %
+    entrada_principal = re.compile(r"wl_keyboard[@#]\d+\.enter\(\d+, wl_surface[@#]%d," %
                                    principal.wl_surface)
     vuelto = False
     for _ in range(CLICS):
