@@ -32,7 +32,12 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 const char *const direccion_web = "https://kovlix.example/";
@@ -407,10 +412,16 @@ std::array<QLineEdit *, 6> Ui_trust::campos() const {
 // Up to 100 dpi (an X server's own default, and Qt 5's offscreen screen,
 // where the window tests check it) the texts still fit the 96 dpi layout.
 EscalaDelDiseno::EscalaDelDiseno(const QWidget *ventana)
-    : factor_(ventana->logicalDpiY() <= 100 ? qreal(1) : ventana->logicalDpiY() / qreal(96)) {}
+    : factor_(ventana->logicalDpiY() <= 100
+                  ? qreal(1)
+                  : std::min(ventana->logicalDpiY() / qreal(96), factor_maximo)) {}
 
 QRect EscalaDelDiseno::operator()(const QRect &r) const {
-    auto a_escala = [this](int v) { return qRound(v * factor_); };
+    // In double, where no factor overflows, and back within an int.
+    auto a_escala = [this](int v) {
+        const double escalado = std::round(v * double(factor_));
+        return static_cast<int>(std::clamp(escalado, double(INT_MIN), double(INT_MAX)));
+    };
     const int x = a_escala(r.x()), y = a_escala(r.y());
     return QRect(x, y, a_escala(r.x() + r.width()) - x, a_escala(r.y() + r.height()) - y);
 }
@@ -469,8 +480,17 @@ int iniciar(int &argc, char **argv) {
     // The window never draws with OpenGL: drawn with the raster engine alone,
     // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-    // A 96 dpi screen is drawn at 1, whatever its millimetres round to.
-    kovlix::fijar_ppp_sin_redondeo_de_milimetros(argc, argv);
+    // A 96 dpi screen is drawn at 1, whatever its millimetres round to. An
+    // X server that takes the connection and never answers would hold the
+    // toolkit for good: the program says so and ends, as without a display.
+    if (!kovlix::fijar_ppp_sin_redondeo_de_milimetros(argc, argv)) {
+        const char *pantalla = std::getenv("DISPLAY");
+        kovlix::avisos_del_programa().escribir("kovlix-calculadora: la pantalla X \"" +
+                                               std::string(pantalla ? pantalla : "") +
+                                               "\" no responde; no se puede abrir la ventana");
+        kovlix::detener_escritores_del_programa(std::chrono::seconds(1));
+        return EXIT_FAILURE;
+    }
     int estado;
     {
         QApplication aplicacion(argc, argv);
