@@ -10,6 +10,7 @@
 #include "marcas.h"
 #include "marco_de_foco.h"
 #include "mensajes_qt.h"
+#include "pegado_acotado.h"
 #if QT_VERSION_MAJOR >= 6
 #include "menu_de_copia.h"
 #endif
@@ -229,6 +230,8 @@ void Ui_trust::setupUi(QDialog *trust) {
     QObject::connect(boton_con_link_2, &QPushButton::clicked, trust, [this] { link_banner(); });
     for (std::size_t i = 0; i < marcas.size(); ++i) {
         QLineEdit *campo = campos()[i];
+        // A paste too long for the field costs only what the field keeps.
+        kovlix::acotar_pegados(campo);
         QObject::connect(campo, &QLineEdit::textChanged, trust, [this, i, campo] {
             if (!marcas[i]) return;
             marcas[i] = false;
