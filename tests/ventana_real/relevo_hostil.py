@@ -10,19 +10,23 @@
 #   activation token;
 #   fiel: nothing (the package suite runs the installed program so);
 #   roto: nothing, but the program runs from a copy of its tree whose
-#   module is a file that does not load.
+#   module is a file that does not load;
+#   ajeno: the same, its module a sound one, but planted by another user
+#   (owned by nobody, as root) in a folder anyone can write to;
+#   fifo: the same, its module a FIFO that nobody writes to.
 # Checks, one line each ("ok: ..." or "FAILED: ..."):
 #   rueda: the program lives through the pointer event
 #   the activation module is loaded from the program's own tree (the
 #   parent of its folder: the build tree, or the install's prefix)
-#   roto: the program runs on without it, a click on the main window
+#   roto, ajeno, fifo: the program runs on without it (and is not held
+#   by a FIFO), a click on the main window
 #   included, and says nothing on standard error but the protocol log
 #   after it, a click on the locked main window gives the keyboard back to
 #   the error window (respuesta: after the answer that never came, that is,
 #   the unanswered request does not hold back every later one)
 #   the program still runs at the end
 #
-# Usage: relevo_hostil.py rueda|respuesta|fiel|roto PROGRAM IMAGES
+# Usage: relevo_hostil.py rueda|respuesta|fiel|roto|ajeno|fifo PROGRAM IMAGES
 # Exit status 0 when every check passed, 1 when one failed, 77 when mutter
 # could not be started here (1 instead with KOVLIX_SIN_SALTOS=1).
 import array
@@ -396,8 +400,9 @@ def escenario(sesion, programa):
     with open("/proc/%d/maps" % sesion.programa.pid) as archivo:
         mapas = {l.split(None, 5)[5].strip() for l in archivo if len(l.split(None, 5)) == 6}
     modulos = [m for m in mapas if os.path.basename(m) == MODULO]
-    if relevo.que == "roto":
-        sesion.comprobar("a module that does not load is not mapped", not modulos, "%r" % modulos)
+    if relevo.que in MODULOS_QUE_NO_VALEN:
+        sesion.comprobar("a module that %s is not mapped" % MODULOS_QUE_NO_VALEN[relevo.que],
+                         not modulos, "%r" % modulos)
         sesion.comprobar("  and a click on the main window is taken all the same",
                          sesion.clic_en_principal(principal, origen))
         sesion.comprobar_error_estandar()
@@ -437,9 +442,16 @@ def escenario(sesion, programa):
                          "the error window" if con_teclado() else p.teclado, CLICS, relevo.notas))
 
 
-def copia_con_modulo_roto(programa, temporal):
-    """A copy of the program in a tree of its own, with a file that is no
-    shared object where it looks for the module; returns the copy."""
+# The copies of the program whose module must not be loaded, and why.
+MODULOS_QUE_NO_VALEN = {"roto": "does not load",
+                        "ajeno": "another user planted in a folder anyone can write to",
+                        "fifo": "is a FIFO"}
+
+
+def copia_con_modulo_roto(programa, temporal, que):
+    """A copy of the program in a tree of its own, where it looks for the
+    module: a file that is no shared object (roto), the program's own
+    module planted by another (ajeno), or a FIFO (fifo); returns the copy."""
     carpeta = os.path.dirname(programa)
     arbol = os.path.dirname(carpeta)
     modulo = None
@@ -455,14 +467,25 @@ def copia_con_modulo_roto(programa, temporal):
     shutil.copy(programa, destino)
     roto = os.path.normpath(os.path.join(copia, os.path.relpath(modulo, carpeta)))
     os.makedirs(os.path.dirname(roto), exist_ok=True)
-    with open(roto, "w") as archivo:
-        archivo.write("not a shared object\n")
+    if que == "fifo":
+        os.mkfifo(roto)
+    elif que == "ajeno":
+        shutil.copy(modulo, roto)
+        os.chmod(os.path.dirname(roto), 0o777)
+        if os.geteuid() == 0:
+            nadie = 65534
+            os.chown(roto, nadie, nadie)
+            os.chown(os.path.dirname(roto), nadie, nadie)
+    else:
+        with open(roto, "w") as archivo:
+            archivo.write("not a shared object\n")
     return destino
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("rueda", "respuesta", "fiel", "roto"):
-        print("usage: relevo_hostil.py rueda|respuesta|fiel|roto PROGRAM IMAGES", file=sys.stderr)
+    if len(sys.argv) != 4 or sys.argv[1] not in ("rueda", "respuesta", "fiel", *MODULOS_QUE_NO_VALEN):
+        print("usage: relevo_hostil.py rueda|respuesta|fiel|roto|ajeno|fifo PROGRAM IMAGES",
+              file=sys.stderr)
         return 2
     que = sys.argv[1]
     programa, imagenes = os.path.realpath(sys.argv[2]), os.path.realpath(sys.argv[3])
@@ -472,8 +495,8 @@ def main():
     sesion = None
     try:
         sesion = Sesion(temporal, procesos, que)
-        if que == "roto":
-            programa = copia_con_modulo_roto(programa, temporal)
+        if que in MODULOS_QUE_NO_VALEN:
+            programa = copia_con_modulo_roto(programa, temporal, que)
         sesion.iniciar_programa(programa, imagenes)
         escenario(sesion, programa)
         sesion.comprobar("the program still runs at the end", sesion.programa.poll() is None,
