@@ -39,7 +39,8 @@ void pegar(QLineEdit *campo, Forma forma) {
         QTest::keyClick(campo, Qt::Key_Insert, Qt::ShiftModifier);
         break;
     case Forma::menu: {
-        QContextMenuEvent pedido(QContextMenuEvent::Mouse, {5, 5}, campo->mapToGlobal({5, 5}));
+        QContextMenuEvent pedido(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                 campo->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(campo, &pedido);
         QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QVERIFY(menu);
