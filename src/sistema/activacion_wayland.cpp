@@ -5,14 +5,18 @@
 #if KOVLIX_ACTIVACION_WAYLAND
 #include "activacion.h"
 #include "carpeta_de_imagenes.h"
+#include "modulo_de_activacion.h"
 
 #include <QDir>
-#include <QLibrary>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
 
 #include <vector>
+
+#include <sys/stat.h>
 #endif
 
 namespace kovlix {
@@ -26,7 +30,6 @@ bool ActivacionWayland::en_wayland() {
 // The module and its connection: the toolkit's, whose Wayland plug-in
 // dispatches the module's events with its own.
 struct ActivacionWayland::Enlace {
-    QLibrary modulo;
     const kovlix_interfaz_de_activacion *interfaz = nullptr;
     kovlix_activacion *activacion = nullptr;
     // The windows asked for; a token is handed only to one still there.
@@ -50,16 +53,18 @@ struct ActivacionWayland::Enlace {
         if (!pantalla) return false;
         // Beside the program, where it is installed (the same place from the
         // program in the build tree); where the program lies is not known,
-        // no module is looked for.
-        const QString programa = carpeta_del_programa();
-        if (programa.isEmpty()) return false;
-        modulo.setFileName(QDir(programa).filePath(
-            QStringLiteral(KOVLIX_MODULO_DESDE_EL_PROGRAMA "/" KOVLIX_MODULO_WAYLAND_NOMBRE)));
-        if (!modulo.load()) return false;
-        auto entrada = reinterpret_cast<kovlix_activacion_wayland_t>(
-            modulo.resolve(KOVLIX_ACTIVACION_SIMBOLO));
-        interfaz = entrada ? entrada() : nullptr;
-        if (!interfaz || interfaz->version != KOVLIX_ACTIVACION_VERSION) return false;
+        // no module is looked for. Only root or whoever owns the program's
+        // file may have put it there (cargar_modulo_de_activacion).
+        const QString programa = archivo_del_programa();
+        struct stat datos;
+        if (programa.isEmpty() || ::stat(QFile::encodeName(programa).constData(), &datos) != 0)
+            return false;
+        const QString ruta = QDir(QFileInfo(programa).path())
+                                 .filePath(QStringLiteral(KOVLIX_MODULO_DESDE_EL_PROGRAMA
+                                                          "/" KOVLIX_MODULO_WAYLAND_NOMBRE));
+        interfaz = cargar_modulo_de_activacion(QFile::encodeName(ruta).toStdString(), datos.st_uid)
+                       .interfaz;
+        if (!interfaz) return false;
         activacion = interfaz->crear(pantalla, &Enlace::lista, this);
         return activacion != nullptr;
     }

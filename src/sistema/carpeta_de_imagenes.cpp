@@ -23,14 +23,14 @@ template <typename Numero> bool leer_numero(const QByteArray &texto, int base, N
     return hecho.ec == std::errc() && hecho.ptr == fin && !texto.isEmpty();
 }
 
-// carpeta_del_programa, found in /proc/self/maps: /proc/self/exe (the
+// archivo_del_programa, found in /proc/self/maps: /proc/self/exe (the
 // toolkit's applicationDirPath) names the dynamic loader when the program
 // was started through it. The file is checked to be the one mapped.
 // /proc/self/maps runs to hundreds of lines.
-QString buscar_carpeta_del_programa() {
+QString buscar_archivo_del_programa() {
     QFile mapas(QStringLiteral("/proc/self/maps"));
     if (!mapas.open(QIODevice::ReadOnly)) return {};
-    const auto codigo = reinterpret_cast<std::uintptr_t>(&buscar_carpeta_del_programa);
+    const auto codigo = reinterpret_cast<std::uintptr_t>(&buscar_archivo_del_programa);
     for (const QByteArray &linea : mapas.readAll().split('\n')) {
         // start-end perms offset major:minor inode path (which may hold spaces)
         int i = 0;
@@ -60,7 +60,7 @@ QString buscar_carpeta_del_programa() {
             !S_ISREG(datos.st_mode) || datos.st_ino != nodo || major(datos.st_dev) != mayor ||
             minor(datos.st_dev) != menor)
             return {};
-        return QFileInfo(QFile::decodeName(ruta)).canonicalPath();
+        return QFileInfo(QFile::decodeName(ruta)).canonicalFilePath();
     }
     return {};
 }
@@ -73,10 +73,15 @@ bool hay_algo(const QString &ruta) {
 
 } // namespace
 
-QString carpeta_del_programa() {
+QString archivo_del_programa() {
     // Found once, since where the program was loaded from does not change.
-    static const QString carpeta = buscar_carpeta_del_programa();
-    return carpeta;
+    static const QString archivo = buscar_archivo_del_programa();
+    return archivo;
+}
+
+QString carpeta_del_programa() {
+    const QString archivo = archivo_del_programa();
+    return archivo.isEmpty() ? QString() : QFileInfo(archivo).path();
 }
 
 QString carpeta_de_imagenes_instalada() {

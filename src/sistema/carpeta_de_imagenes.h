@@ -16,6 +16,9 @@ namespace kovlix {
 // where the program lies.
 QString carpeta_del_programa();
 
+// The running program's file itself, its links resolved; empty as above.
+QString archivo_del_programa();
+
 // The installed pictures' folder, as seen from the folder that holds the
 // running program (the data folder beside its binaries folder); empty
 // before the application object exists, and when the program's folder

@@ -12,6 +12,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -276,6 +277,12 @@ private:
 
         const QSizeF logico = donde_va(QSizeF(tamano) / escala);
         QSize pixeles = (logico * escala).toSize().boundedTo(tamano);
+        // Never more pixels than the largest picture or a screen has: at a
+        // scale of hundreds (an X screen of a millimetre) the toolkit draws
+        // what it gets enlarged, as a plain icon's picture.
+        const QSize limite = limite_de_pixeles();
+        const bool acotada = pixeles.width() > limite.width() || pixeles.height() > limite.height();
+        if (acotada) pixeles = pixeles.scaled(limite, Qt::KeepAspectRatio);
         QImage imagen = variante ? variante->imagen : pixmap_.toImage();
         // Scaled in full colour: Qt 6.4 crashes smoothing some palette
         // pictures (the shipped 2x logo down to 1.5, for one).
@@ -290,7 +297,7 @@ private:
         if (pixeles.width() * (tamano.height() - pixeles.height()) <
             pixeles.height() * (tamano.width() - pixeles.width()))
             lienzo = QSize(pixeles.width(), tamano.height());
-        if (lienzo != pixeles && escala != 1) {
+        if (lienzo != pixeles && escala != 1 && !acotada) {
             QImage relleno(lienzo, QImage::Format_ARGB32_Premultiplied);
             relleno.fill(Qt::transparent);
             QPainter pintor(&relleno);
@@ -306,6 +313,18 @@ private:
         if (hechos_.size() >= 4) hechos_.erase(hechos_.begin());
         hechos_.push_back({tamano, escala, modo, estado, pixmap});
         return pixmap;
+    }
+
+    // The largest of the picture's own sizes (its variants', the 1x one's
+    // times the layout's factor) and of the screens' in their pixels, each
+    // side at most lado_maximo_de_imagen.
+    QSize limite_de_pixeles() const {
+        QSize limite = (QSizeF(tamano_) * ampliacion_).toSize();
+        for (const Variante &v : variantes_) limite = limite.expandedTo(tamano_ * v.escala);
+        for (const QScreen *pantalla : QGuiApplication::screens())
+            limite = limite.expandedTo(
+                (QSizeF(pantalla->geometry().size()) * pantalla->devicePixelRatio()).toSize());
+        return limite.boundedTo(QSize(lado_maximo_de_imagen, lado_maximo_de_imagen));
     }
 
     static QPixmap del_estilo(QIcon::Mode modo, const QPixmap &pixmap) {

@@ -10,6 +10,7 @@
 #include "marcas.h"
 #include "marco_de_foco.h"
 #include "mensajes_qt.h"
+#include "pegado_acotado.h"
 #include "senales_de_cierre.h"
 #if QT_VERSION_MAJOR >= 6
 #include "menu_de_copia.h"
@@ -34,8 +35,13 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string>
 #include <string_view>
 
 const char *const direccion_web = "https://kovlix.example/";
@@ -227,6 +233,8 @@ void Ui_trust::setupUi(QDialog *trust) {
     QObject::connect(boton_con_link_2, &QPushButton::clicked, trust, [this] { link_banner(); });
     for (std::size_t i = 0; i < marcas.size(); ++i) {
         QLineEdit *campo = campos()[i];
+        // A paste too long for the field costs only what the field keeps.
+        kovlix::acotar_pegados(campo);
         QObject::connect(campo, &QLineEdit::textChanged, trust, [this, i, campo] {
             if (!marcas[i]) return;
             marcas[i] = false;
@@ -410,10 +418,16 @@ std::array<QLineEdit *, 6> Ui_trust::campos() const {
 // Up to 100 dpi (an X server's own default, and Qt 5's offscreen screen,
 // where the window tests check it) the texts still fit the 96 dpi layout.
 EscalaDelDiseno::EscalaDelDiseno(const QWidget *ventana)
-    : factor_(ventana->logicalDpiY() <= 100 ? qreal(1) : ventana->logicalDpiY() / qreal(96)) {}
+    : factor_(ventana->logicalDpiY() <= 100
+                  ? qreal(1)
+                  : std::min(ventana->logicalDpiY() / qreal(96), factor_maximo)) {}
 
 QRect EscalaDelDiseno::operator()(const QRect &r) const {
-    auto a_escala = [this](int v) { return qRound(v * factor_); };
+    // In double, where no factor overflows, and back within an int.
+    auto a_escala = [this](int v) {
+        const double escalado = std::round(v * double(factor_));
+        return static_cast<int>(std::clamp(escalado, double(INT_MIN), double(INT_MAX)));
+    };
     const int x = a_escala(r.x()), y = a_escala(r.y());
     return QRect(x, y, a_escala(r.x() + r.width()) - x, a_escala(r.y() + r.height()) - y);
 }
@@ -472,8 +486,17 @@ int iniciar(int &argc, char **argv) {
     // The window never draws with OpenGL: drawn with the raster engine alone,
     // creating it sets up no GLX/Mesa (tens of milliseconds and megabytes).
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
-    // A 96 dpi screen is drawn at 1, whatever its millimetres round to.
-    kovlix::fijar_ppp_sin_redondeo_de_milimetros(argc, argv);
+    // A 96 dpi screen is drawn at 1, whatever its millimetres round to. An
+    // X server that takes the connection and never answers would hold the
+    // toolkit for good: the program says so and ends, as without a display.
+    if (!kovlix::fijar_ppp_sin_redondeo_de_milimetros(argc, argv)) {
+        const char *pantalla = std::getenv("DISPLAY");
+        kovlix::avisos_del_programa().escribir("kovlix-calculadora: la pantalla X \"" +
+                                               std::string(pantalla ? pantalla : "") +
+                                               "\" no responde; no se puede abrir la ventana");
+        kovlix::detener_escritores_del_programa(std::chrono::seconds(1));
+        return EXIT_FAILURE;
+    }
     int estado;
     // Caught only while the event loop runs: up to then a signal ends the
     // program at once, as it would any program stuck before its window.

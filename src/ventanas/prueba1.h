@@ -125,9 +125,13 @@ void montar_ventana_principal(QDialog &trust, Ui_trust &ui);
 // with the DPI while the pixels do not, and the texts would be cut. So the
 // geometry grows as the fonts do, by the window's logical DPI over 96, and
 // never shrinks. Where the toolkit scales, its logical DPI is 96 and the
-// factor 1. Up to 100 dpi the layout stays as it is.
+// factor 1. Up to 100 dpi the layout stays as it is. It grows at most
+// factor_maximo times (768 dpi): the window is then 6360 x 3256 pixels,
+// larger than a screen, and whatever font DPI a setting gives, no window
+// or picture grows further (only the toolkit's fonts do).
 class EscalaDelDiseno {
 public:
+    static constexpr qreal factor_maximo = 8;
     explicit EscalaDelDiseno(const QWidget *ventana);
     qreal factor() const { return factor_; }
     // Each edge scaled and rounded, so that edges shared at 96 dpi stay shared.

@@ -10,7 +10,7 @@ import pytest
 
 COMPOSITORES = ("mutter", "gnome_shell", "kwin", "weston")
 # What the hostile relay of relevo_hostil.py does, one ctest test each.
-ESCENARIOS = ("rueda", "respuesta", "fiel", "roto")
+ESCENARIOS = ("rueda", "respuesta", "fiel", "roto", "ajeno", "fifo")
 SALTO = 77  # ctest's SKIP_RETURN_CODE
 
 

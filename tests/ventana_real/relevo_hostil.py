@@ -9,13 +9,16 @@ and a client must live with, a scenario each (a mark each):
   activation token;
   fiel: nothing (the package suite runs the installed program so);
   roto: nothing, but the program runs from a copy of its tree whose
-  module is a file that does not load.
+  module is a file that does not load;
+  ajeno: the same, its module a sound one, but planted by another user
+  (owned by nobody, as root) in a folder anyone can write to;
+  fifo: the same, its module a FIFO that nobody writes to.
 The rows, in order over one session per scenario: the main window maps; an
 invalid run opens the error window (rueda: the relay sent its pointer event,
 and the program lives through it); the activation module is loaded from the
 program's own tree (the parent of its folder: the build tree, or the
-install's prefix), or under roto not at all, and the program runs on
-without it, a click on the main window included, saying nothing on
+install's prefix), or under roto, ajeno and fifo not at all, and the
+program runs on without it (and is not held by a FIFO), a click on the main window included, saying nothing on
 standard error but the protocol log; a click on the locked main window
 gives the keyboard back to the error window (respuesta: after the answer
 that never came, that is, the unanswered request does not hold back every
@@ -216,9 +219,16 @@ class Relevo:
         self.hilo.join(5)
 
 
-def copia_con_modulo_roto(programa, temporal):
-    """A copy of the program in a tree of its own, with a file that is no
-    shared object where it looks for the module; returns the copy."""
+# The copies of the program whose module must not be loaded, and why.
+MODULOS_QUE_NO_VALEN = {"roto": "does not load",
+                        "ajeno": "another user planted in a folder anyone can write to",
+                        "fifo": "is a FIFO"}
+
+
+def copia_con_modulo_roto(programa, temporal, que):
+    """A copy of the program in a tree of its own, where it looks for the
+    module: a file that is no shared object (roto), the program's own
+    module planted by another (ajeno), or a FIFO (fifo); returns the copy."""
     carpeta = os.path.dirname(programa)
     arbol = os.path.dirname(carpeta)
     modulo = None
@@ -234,8 +244,18 @@ def copia_con_modulo_roto(programa, temporal):
     shutil.copy(programa, destino)
     roto = os.path.normpath(os.path.join(copia, os.path.relpath(modulo, carpeta)))
     os.makedirs(os.path.dirname(roto), exist_ok=True)
-    with open(roto, "w") as archivo:
-        archivo.write("not a shared object\n")
+    if que == "fifo":
+        os.mkfifo(roto)
+    elif que == "ajeno":
+        shutil.copy(modulo, roto)
+        os.chmod(os.path.dirname(roto), 0o777)
+        if os.geteuid() == 0:
+            nadie = 65534
+            os.chown(roto, nadie, nadie)
+            os.chown(os.path.dirname(roto), nadie, nadie)
+    else:
+        with open(roto, "w") as archivo:
+            archivo.write("not a shared object\n")
     return destino
 
 
@@ -318,7 +338,7 @@ class Relevada(apoyo.Mandos):
 
 
 @pytest.fixture(scope="module", params=[pytest.param(q, marks=getattr(pytest.mark, q), id=q)
-                                        for q in ("rueda", "respuesta", "fiel", "roto")])
+                                        for q in ("rueda", "respuesta", "fiel", *MODULOS_QUE_NO_VALEN)])
 def escenario(request):
     return request.param
 
@@ -334,8 +354,8 @@ def relevada(escenario, request):
         escritorio = apoyo.Escritorio(apoyo.Sesion("mutter", "mutter"), temporal, procesos, None,
                                       request.config.getoption("qt"))
         escritorio.iniciar()
-        if escenario == "roto":
-            programa = copia_con_modulo_roto(programa, temporal)
+        if escenario in MODULOS_QUE_NO_VALEN:
+            programa = copia_con_modulo_roto(programa, temporal, escenario)
         actual = Relevada(escritorio, escenario, programa, imagenes)
         yield actual
     finally:
@@ -385,7 +405,7 @@ def test_una_corrida_invalida_abre_el_error(relevada):
     relevada.error()
 
 
-@apoyo.solo(lambda escenario, qt: escenario != "roto")
+@apoyo.solo(lambda escenario, qt: escenario not in MODULOS_QUE_NO_VALEN)
 def test_el_modulo_de_activacion_es_el_del_arbol_del_programa(relevada):
     relevada.error()
     modulos = relevada.modulos()
@@ -393,20 +413,21 @@ def test_el_modulo_de_activacion_es_el_del_arbol_del_programa(relevada):
         "%s mapped: %r" % (MODULO, modulos)
 
 
-@apoyo.solo(lambda escenario, qt: escenario == "roto")
-def test_roto_un_modulo_que_no_carga_no_se_mapea(relevada):
+@apoyo.solo(lambda escenario, qt: escenario in MODULOS_QUE_NO_VALEN)
+def test_un_modulo_que_no_vale_no_se_mapea(relevada, escenario):
     relevada.error()
-    assert not relevada.modulos(), "%r" % relevada.modulos()
+    assert not relevada.modulos(), "a module that %s is mapped: %r" % (
+        MODULOS_QUE_NO_VALEN[escenario], relevada.modulos())
 
 
-@apoyo.solo(lambda escenario, qt: escenario == "roto")
-def test_roto_y_un_clic_en_la_principal_se_toma_igual(relevada):
+@apoyo.solo(lambda escenario, qt: escenario in MODULOS_QUE_NO_VALEN)
+def test_sin_modulo_un_clic_en_la_principal_se_toma_igual(relevada):
     relevada.error()
     assert relevada.clic_en_principal(), "the click never reached the program"
 
 
-@apoyo.solo(lambda escenario, qt: escenario == "roto")
-def test_roto_nada_en_la_salida_de_errores_sino_el_registro(relevada):
+@apoyo.solo(lambda escenario, qt: escenario in MODULOS_QUE_NO_VALEN)
+def test_sin_modulo_nada_en_la_salida_de_errores_sino_el_registro(relevada):
     relevada.error()
     relevada.protocolo.leer()
     otras = [l for l in relevada.protocolo.lineas
@@ -414,7 +435,7 @@ def test_roto_nada_en_la_salida_de_errores_sino_el_registro(relevada):
     assert not otras, "%d other lines, the first: %r" % (len(otras), otras[:3])
 
 
-@apoyo.solo(lambda escenario, qt: escenario != "roto")
+@apoyo.solo(lambda escenario, qt: escenario not in MODULOS_QUE_NO_VALEN)
 def test_un_clic_en_la_principal_devuelve_el_teclado_al_error(relevada, escenario):
     """Clicks on the main window (under respuesta the first one's activation
     is never answered): one must bring the keyboard back to the error

@@ -862,6 +862,52 @@ private slots:
                                 .arg(titulo)));
     }
 
+    // Run at absurd forced font DPIs too (QT_FONT_DPI 5000 and 10^9 with the
+    // toolkit's scaling off, as Xft.dpi would set them): both windows and
+    // their pictures grow at most EscalaDelDiseno::factor_maximo times, every
+    // widget within its window, and drawing them all takes no gigabytes.
+    void acotada_a_cualquier_ppp() {
+        corrida_invalida();
+        const qreal maximo = EscalaDelDiseno::factor_maximo;
+        const std::pair<QWidget *, QSize> ventanas[] = {{&v->trust, QSize(795, 407)},
+                                                        {v->ui.Error.get(), QSize(317, 112)}};
+        for (const auto &[ventana, a_96] : ventanas) {
+            const QSize tamano = ventana->size();
+            QVERIFY2(tamano.width() >= a_96.width() && tamano.height() >= a_96.height() &&
+                         tamano.width() <= qRound(a_96.width() * maximo) &&
+                         tamano.height() <= qRound(a_96.height() * maximo),
+                     qPrintable(QStringLiteral("%1 is %2 x %3 at %4 dpi")
+                                    .arg(ventana->objectName())
+                                    .arg(tamano.width())
+                                    .arg(tamano.height())
+                                    .arg(ventana->logicalDpiY())));
+            // The layout's own few pixels past its edges (the banner's)
+            // grown as the window grew.
+            const qreal f = qreal(tamano.width()) / a_96.width();
+            const QRect dentro(qRound(-3 * f), qRound(-3 * f), qRound((a_96.width() + 6) * f),
+                               qRound((a_96.height() + 6) * f));
+            for (const QWidget *w : ventana->findChildren<QWidget *>())
+                QVERIFY2(dentro.contains(w->geometry()), qPrintable(w->objectName()));
+            QVERIFY(!ventana->grab().isNull());
+        }
+        for (const QPushButton *boton : {v->ui.boton_con_link, v->ui.boton_con_link_2}) {
+            const QSize icono = boton->iconSize();
+            QVERIFY2(icono.width() <= qRound(817 * maximo) &&
+                         icono.height() <= qRound(250 * maximo),
+                     qPrintable(boton->objectName()));
+        }
+        // The peak of the process's memory, from the kernel's count.
+        QFile estado(QStringLiteral("/proc/self/status"));
+        QVERIFY(estado.open(QIODevice::ReadOnly));
+        qint64 pico_kib = -1;
+        for (const QByteArray &linea : estado.readAll().split('\n'))
+            if (linea.startsWith("VmHWM:"))
+                pico_kib = linea.mid(6).trimmed().split(' ')[0].toLongLong();
+        QVERIFY(pico_kib > 0);
+        QVERIFY2(pico_kib < 1024 * 1024,
+                 qPrintable(QStringLiteral("%1 MiB at its peak").arg(pico_kib / 1024)));
+    }
+
     // Neither window can change its size, so neither offers maximize; the
     // error window goes and comes with the main window, so it offers no
     // minimize of its own. A frame that reads the flags draws no such button.
