@@ -93,7 +93,10 @@ void fijar_ppp_sin_redondeo_de_milimetros([[maybe_unused]] int argc, [[maybe_unu
     // As the toolkit works them out, over its base of 96.
     const double ppp = 25.4 * pantalla.width_in_pixels / pantalla.width_in_millimeters;
     const double factor = factor_de_pantalla(ppp, 96, pantalla.width_in_pixels);
-    if (factor == ppp / 96) return;
+    // A whole factor is told even where the millimetres give it exactly:
+    // the toolkit's own reading of them is not the same in every release
+    // (Debian 12's Qt 5.15.8 takes them, Debian 13's 5.15.15 takes 96).
+    if (factor != std::round(factor)) return;
     char texto[16];
     const auto escrito = std::to_chars(texto, texto + sizeof texto - 1, std::lround(96 * factor));
     *escrito.ptr = '\0';

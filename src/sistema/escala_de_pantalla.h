@@ -13,12 +13,15 @@ namespace kovlix {
 // 144 on the same screen) as it is.
 double factor_de_pantalla(double ppp, double base, int ancho);
 
-// Has the toolkit take a whole factor where factor_de_pantalla says the X
-// screen's millimetres are all that make it fractional: Qt 5 on X11 without
-// Xft.dpi, one X screen, and no dots per inch or screen factors of the
-// user's own (QT_FONT_DPI, QT_SCREEN_SCALE_FACTORS); the toolkit is then
-// told the exact dots per inch (QT_FONT_DPI) for its start-up, and draws
-// and hints as on a screen of exactly those. A global QT_SCALE_FACTOR still
+// Has the toolkit take a whole factor where factor_de_pantalla gives one for
+// the X screen's millimetres (they alone make it fractional, or it is whole
+// already): Qt 5 on X11 without Xft.dpi, one X screen, and no dots per inch
+// or screen factors of the user's own (QT_FONT_DPI, QT_SCREEN_SCALE_FACTORS);
+// the toolkit is then told the exact dots per inch (QT_FONT_DPI) for its
+// start-up, and draws and hints as on a screen of exactly those, whether or
+// not its release takes the dots per inch from the millimetres by itself
+// (Qt 5.15.15 in Debian 13 takes 96 without Xft.dpi, Debian 12's 5.15.8
+// takes the millimetres' own). A global QT_SCALE_FACTOR still
 // applies on top. `argv` is what the application object will get (its
 // -display or -platform point the toolkit elsewhere, and nothing is done).
 // Call before the application object is created.

@@ -6,13 +6,15 @@
 # the same program's window on a screen whose millimetres are exact (1920
 # pixels in 508 mm, 3840 at 192 dpi), started the same way; at 96 dpi it is
 # 795 x 407 and the logo and the banner show their own files' pixels (at
-# 192 dpi Qt 5 draws both at 2, Qt 6, without Xft.dpi, at 1). Real
+# 192 dpi, without Xft.dpi, Qt 5 draws both at 2, told so by the program
+# whatever its release would take by itself, and Qt 6 at 1). Real
 # fractional scales stay fractional (Xft.dpi 120, QT_SCALE_FACTOR=1.5). And
 # the web browser the program starts is not told the dots per inch the
 # toolkit was given.
 # Runs its own X servers (con_xvfb.sh), one after another, without a window
 # manager. Needs Xvfb, xdotool, xwininfo, xrdb and ImageMagick.
-# Usage: escala_de_pantalla.sh PROGRAM IMAGES_DIR
+# Usage: escala_de_pantalla.sh [--qt 5|6] PROGRAM IMAGES_DIR   (--qt: the
+#        toolkit the program was built with, 5 by default)
 set -uo pipefail
 aqui=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/ventana_real/ventana_real.sh
@@ -43,6 +45,11 @@ FALSO
     exit 0
 fi
 
+qt=5
+if [ "${1:-}" = --qt ]; then
+    qt=$2
+    shift 2
+fi
 empezar_suite "$1" "$2"
 # The pictures with their variants; the second banner is the first, so that
 # a rotation during a capture changes nothing.
@@ -111,6 +118,12 @@ done
 caso=exacta_96 referencia=exacta_96
 comprobar "exact 96 dpi: 795 x 407" test "$(tamano exacta_96)" = 795x407
 comprobar "exact 96 dpi: the logo and the banner show their files' pixels" con_sus_pixeles exacta_96
+caso=exacta_192 referencia=exacta_96
+if [ "$qt" = 5 ]; then
+    comprobar "exact 192 dpi, Qt 5: drawn at 2" test "$(tamano exacta_192)" = 1590x814
+else
+    comprobar "exact 192 dpi, Qt 6 without Xft.dpi: drawn at 1" test "$(tamano exacta_192)" = 795x407
+fi
 for caso in 1366_a_96 1280_a_96 2732_a_192 1366_xft_120 1366_1_5; do
     referencia=${referencia_de[$caso]}
     comprobar "$caso: the same window as $referencia" igual_que "$caso" "$referencia"

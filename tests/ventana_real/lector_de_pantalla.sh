@@ -67,9 +67,16 @@ debug.debugLevel = debug.LEVEL_ALL
 debug.eventDebugLevel = debug.LEVEL_OFF
 debug.debugFile = open(sys.argv[1], "w", buffering=1)
 
-from orca import orca
+from orca import orca, settings_manager
 
-orca.getSettingsManager().activate(None, {})
+# The settings are activated before Orca's main, as its launcher does: Orca
+# 43 (Debian 12) gives its manager as settings_manager.getManager(), Orca
+# 48 (Debian 13) as settings_manager.get_manager().
+if hasattr(settings_manager, "get_manager"):
+    gestor = settings_manager.get_manager()
+else:
+    gestor = settings_manager.getManager()
+gestor.activate(None, {})
 sys.exit(orca.main())
 ORCA
 orca_pid=$!

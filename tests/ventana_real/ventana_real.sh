@@ -73,18 +73,28 @@ origen() {
 visible() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 no_visible() { ! visible "$1"; }
 
-# Prints the first visible window named NAME (a regular expression), waiting
-# for it up to about 20 s. A search that fails is tried again: xdotool ends
-# on an X error, as when a window goes away while it reads it (window
-# managers open and close windows of their own as they start).
+# A window that only draws another one's frame: mutter 44 and later (Debian
+# 13's mutter 48) draw the title bars in a separate X client,
+# mutter-x11-frames, whose frame window carries the title of the window it
+# frames and is its parent.
+es_marco() {
+    timeout 5 xprop -id "$1" WM_CLASS 2>/dev/null | grep -q '"mutter-x11-frames"'
+}
+
+# Prints the first visible window named NAME (a regular expression) that is
+# not a window manager's frame, waiting for it up to about 20 s. A search
+# that fails is tried again: xdotool ends on an X error, as when a window
+# goes away while it reads it (window managers open and close windows of
+# their own as they start).
 buscar_ventana() {
     local encontrada
     for _ in $(seq 400); do
-        encontrada=$(timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        if [ -n "$encontrada" ]; then
-            echo "$encontrada"
-            return 0
-        fi
+        for encontrada in $(timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            if ! es_marco "$encontrada"; then
+                echo "$encontrada"
+                return 0
+            fi
+        done
         sleep 0.05
     done
     return 1
