@@ -81,8 +81,12 @@ private:
         QPointer<QWidget> destino = ventana;
         QTimer::singleShot(0, ventana, [this, destino] {
             if (!destino || !destino->isVisible() || !principal) return;
+            // Its state alone: showMinimized() would show the window again
+            // as well, and where the window manager has already hidden it
+            // with the other one (kwin 6 does), Qt 6.8 maps it anew, some
+            // pixels off where it was.
             if (destino->isMinimized() && !principal->isMinimized())
-                principal->showMinimized();
+                principal->setWindowState(principal->windowState() | Qt::WindowMinimized);
             else if (!destino->isMinimized() && principal->isMinimized())
                 principal->setWindowState(principal->windowState() & ~Qt::WindowMinimized);
         });

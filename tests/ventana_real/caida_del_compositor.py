@@ -1,12 +1,12 @@
 """The Wayland compositor killed under the program, several times over.
 
-Qt 5's Wayland plug-in ends the program with _exit(1) right after its warning
-"The Wayland connection broke", where no exit hook runs. Each run starts a
-headless weston of its own, the stand-in caida_del_compositor (the program's
-own trace and message handling) with a slow reader on its standard output,
-waits until its window is drawn and its trace is queued, and kills weston
-outright. Then the warning must be on standard error, and each trace line
-must have reached the reader or be counted in a report of dropped lines.
+The toolkit's Wayland plug-in ends the program with _exit() right after its
+warning "The Wayland connection broke", where no exit hook runs. Each run
+starts a headless weston of its own, the stand-in caida_del_compositor (the
+program's own trace and message handling) with a slow reader on its standard
+output, waits until its window is drawn and its trace is queued, and kills
+weston outright. Then the warning must be on standard error, and each trace
+line must have reached the reader or be counted in a report of dropped lines.
 
 Run by pytest, each run a row (each with a weston of its own):
   pytest-3 caida_del_compositor.py --programa STAND_IN
@@ -29,6 +29,10 @@ from apoyo_sesiones import Procesos, esperar
 
 LINEAS = 1200
 VUELTAS = 5
+# How the toolkit's Wayland plug-in ends the process once the connection
+# broke: _exit(1) in Qt 5 and Qt 6.4 (Debian 12), _exit(-1) in Qt 6.8
+# (Debian 13). A failure either way; never 0, nor a signal.
+ESTADOS_DEL_TOOLKIT = (1, 255)
 
 
 def lector_lento(tubo, destino):
@@ -122,7 +126,7 @@ def una_vuelta(programa, runtime, procesos):
         errores.seek(0)
         avisos = errores.read().decode(errors="replace")
         fallos = []
-        if estado != 1:
+        if estado not in ESTADOS_DEL_TOOLKIT:
             fallos.append("ended with status %s" % estado)
         if "The Wayland connection broke" not in avisos:
             fallos.append("no \"The Wayland connection broke\" on standard error, which was:\n"

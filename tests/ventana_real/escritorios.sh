@@ -385,6 +385,13 @@ comprobar "space and Return typed into the locked main window open no page" \
 minimizable() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q _NET_WM_ACTION_MINIMIZE; }
 iconica() { xprop -id "$1" WM_STATE | grep -q 'window state: Iconic'; }
 ambas_minimizadas() { iconica "$ventana" && iconica "$error"; }
+# The main window where it was when it mapped (the clicks aim there).
+en_su_sitio() {
+    origen "$ventana"
+    [ "$X" = "$X0" ] && [ "$Y" = "$Y0" ] && return 0
+    echo "    the main window is at $X,$Y, it mapped at $X0,$Y0"
+    return 1
+}
 for cual in error ventana; do
     visible "$error" || comprobar "another invalid run maps an error window" corrida_invalida
     if [ "$cual" = error ]; then quien="the error window"; else quien="the main window"; fi
@@ -414,6 +421,7 @@ for cual in error ventana; do
     timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
     comprobar "  activating the main window brings it back, above, with the keyboard" \
         se_mantiene encima_y_activa
+    comprobar "  where it was" en_su_sitio
 done
 
 # --- Aceptar unlocks

@@ -1,6 +1,8 @@
 // The windows under a desktop theme that gives the application its own font
-// once the event loop runs (qt5ct or qt6ct, configured by the test's environment to
-// another family and size): every fixed text stays whole.
+// (qt5ct or qt6ct, configured by the test's environment to another family and
+// size): every fixed text stays whole. qt5ct and qt6ct up to 0.9 set that
+// font once the event loop runs, over the windows already built; qt6ct 0.10
+// (Debian 13) gives it as the platform theme's font, before any window.
 #include "ventana_de_prueba.h"
 
 #include <QtTest>
@@ -27,6 +29,11 @@ private slots:
                  QByteArray("qt") + QByteArray::number(QT_VERSION_MAJOR) + "ct");
         const QString familia = QString::fromUtf8(qgetenv("KOVLIX_FAMILIA_DEL_TEMA"));
         QVERIFY(!familia.isEmpty());
+        const int tamano = qEnvironmentVariableIntValue("KOVLIX_TAMANO_DEL_TEMA");
+        QVERIFY(tamano > 0);
+        // Before the program chooses its font: a theme that gives its font
+        // from the start has given it by now.
+        const bool desde_el_inicio = QApplication::font().family() == familia;
 
         VentanaDePrueba v;
         CambiosDeFuente cambios;
@@ -36,9 +43,12 @@ private slots:
         v.escribir({"10", "900", "2", "30", "50", "0"});
         QTest::mouseClick(v.ui.btn_calcular, Qt::LeftButton);
         QVERIFY(v.ui.Error);
-        // The theme's font comes after the windows are built.
-        QTRY_VERIFY_WITH_TIMEOUT(cambios.vistos > 0, 10000);
-        QCOMPARE(QApplication::font().family(), familia);
+        if (!desde_el_inicio) {
+            // The theme's font comes after the windows are built.
+            QTRY_VERIFY_WITH_TIMEOUT(cambios.vistos > 0, 10000);
+            QCOMPARE(QApplication::font().family(), familia);
+        }
+        QCOMPARE(QApplication::font().pointSize(), tamano);
 
         for (const char *nombre : {"label_0", "label_2", "label_3", "label_4", "label_5", "label_6",
                                    "label_7", "label_9", "label_10", "label_11", "label_14",
