@@ -2,6 +2,7 @@
 
 #include "archivo_de_escritorio.h"
 #include "calculo.h"
+#include "campo_accesible.h"
 #include "carpeta_de_imagenes.h"
 #include "delante.h"
 #include "descriptores.h"
@@ -224,6 +225,7 @@ void Ui_trust::setupUi(QDialog *trust) {
     QObject::connect(boton_con_link_2, &QPushButton::clicked, trust, [this] { link_banner(); });
     for (std::size_t i = 0; i < marcas.size(); ++i) {
         QLineEdit *campo = campos()[i];
+        kovlix::anunciar_foco_antes(campo);
         QObject::connect(campo, &QLineEdit::textChanged, trust, [this, i, campo] {
             if (!marcas[i]) return;
             marcas[i] = false;
@@ -444,6 +446,7 @@ std::array<QWidget *, 7> Ui_trust::bloqueo_de_entrada() const {
 }
 
 void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
+    kovlix::instalar_campos_accesibles();
     ui.setupUi(&trust);
     ui.guardar_clase(&ui);
 }
