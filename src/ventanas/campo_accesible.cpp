@@ -19,10 +19,12 @@ class CampoAccesible : public QAccessibleWidget,
                        public QAccessibleTextInterface,
                        public QAccessibleEditableTextInterface {
 public:
-    explicit CampoAccesible(QLineEdit *campo) : QAccessibleWidget(campo, QAccessible::EditableText) {}
+    explicit CampoAccesible(QLineEdit *campo)
+        : QAccessibleWidget(campo, QAccessible::EditableText) {}
 
     void *interface_cast(QAccessible::InterfaceType tipo) override {
-        if (tipo == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface *>(this);
+        if (tipo == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
         if (tipo == QAccessible::EditableTextInterface)
             return static_cast<QAccessibleEditableTextInterface *>(this);
         return QAccessibleWidget::interface_cast(tipo);
