@@ -85,32 +85,20 @@ mutter | gnome-shell) export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 ;;
 kwin) export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_SESSION_TYPE=x11 ;;
 esac
 # The session's settings, as its start-up leaves them for every program.
-case $sesion in
-plasma | plasma-oscuro)
-    # What Plasma's settings write: the style, the font, the colours (Breeze
-    # Dark's whole scheme, as the colour settings copy it).
-    if [ "$sesion" = plasma-oscuro ]; then
-        cat /usr/share/color-schemes/BreezeDark.colors >"$temporal/config/kdeglobals" ||
-            saltar "no Breeze Dark colour scheme (package breeze)"
-    fi
-    printf '[General]\nfont=Noto Sans,10,-1,5,50,0,0,0,0,0\n[KDE]\nwidgetStyle=Breeze\n' \
-        >>"$temporal/config/kdeglobals"
-    export QT_QPA_PLATFORMTHEME=kde
-    # Plasma's start-up, with "Force font DPI" set, vetoes the toolkit's own
-    # scaling for high density.
-    [ -n "$ppp" ] && export QT_AUTO_SCREEN_SCALE_FACTOR=0
-    ;;
-gnome)
-    # QGnomePlatform reads GNOME's settings (Adwaita, Cantarell 11 by
-    # default); Qt 6 has the gtk3 platform theme instead.
-    if [ "$qt" = 6 ]; then export QT_QPA_PLATFORMTHEME=gtk3; else export QT_QPA_PLATFORMTHEME=gnome; fi
-    ;;
-"") ;;
-*)
-    echo "unknown session: $sesion (plasma, plasma-oscuro or gnome)"
-    exit 2
-    ;;
-esac
+if [ -n "$sesion" ]; then
+    tema_de_sesion "$sesion" "$qt"
+    case $? in
+    0) ;;
+    1) saltar "$motivo" ;;
+    *)
+        echo "$motivo"
+        exit 2
+        ;;
+    esac
+fi
+# Plasma's start-up, with "Force font DPI" set, vetoes the toolkit's own
+# scaling for high density.
+case $sesion in plasma*) [ -n "$ppp" ] && export QT_AUTO_SCREEN_SCALE_FACTOR=0 ;; esac
 if [ "$gestor" = gnome-shell ]; then
     # gnome-shell asks logind on the system bus for the session: a private,
     # empty system bus, where its questions go unanswered.

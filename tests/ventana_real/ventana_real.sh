@@ -115,6 +115,38 @@ FALSO
     export KOVLIX_REGISTRO="$1/abiertas.txt"
 }
 
+# tema_de_sesion SESION QT: a session's Qt platform theme as its start-up
+# leaves it for every program, its settings written into $XDG_CONFIG_HOME
+# (the run's own): plasma and plasma-oscuro, Plasma's theme
+# (plasma-integration) with the Breeze style, Noto Sans 10 and the Breeze or
+# Breeze Dark colours (Breeze Dark's whole scheme, as Plasma's colour
+# settings copy it); gnome, QGnomePlatform with Adwaita (the gtk3 theme for
+# Qt 6), Cantarell by default. Fails with 1 when a session's files are not
+# there, with 2 for a session it does not know, and says why in motivo.
+tema_de_sesion() {
+    case $1 in
+    plasma | plasma-oscuro)
+        if [ "$1" = plasma-oscuro ]; then
+            cat /usr/share/color-schemes/BreezeDark.colors >"$XDG_CONFIG_HOME/kdeglobals" \
+                2>/dev/null || {
+                motivo="no Breeze Dark colour scheme (package breeze)"
+                return 1
+            }
+        fi
+        printf '[General]\nfont=Noto Sans,10,-1,5,50,0,0,0,0,0\n[KDE]\nwidgetStyle=Breeze\n' \
+            >>"$XDG_CONFIG_HOME/kdeglobals"
+        export QT_QPA_PLATFORMTHEME=kde
+        ;;
+    gnome)
+        if [ "$2" = 6 ]; then export QT_QPA_PLATFORMTHEME=gtk3; else export QT_QPA_PLATFORMTHEME=gnome; fi
+        ;;
+    *)
+        motivo="unknown session: $1 (plasma, plasma-oscuro or gnome)"
+        return 2
+        ;;
+    esac
+}
+
 # Waits for the main window of the program just started and activates it:
 # sets ventana, and X0, Y0 to its place once the window manager is done
 # moving it.
