@@ -19,23 +19,14 @@ construccion=$1
 fuente=$(cd "$2" && pwd)
 aqui=$(cd "$(dirname "$0")" && pwd)
 con_xvfb="$aqui/../ventana_real/con_xvfb.sh"
+# The shell suites' helpers: comprobar, each check's output shown only
+# when it fails, and resumen.
+# shellcheck source=tests/ventana_real/ventana_real.sh
+. "$aqui/../ventana_real/ventana_real.sh"
 temporal=$(mktemp -d)
 trap 'rm -rf "$temporal"' EXIT
+comprobar_registro="$temporal/ultima.log"
 id=example.kovlix.Calculadora
-pasadas=0
-fallidas=0
-comprobar() {
-    local nombre=$1
-    shift
-    if "$@" >"$temporal/ultima.log" 2>&1; then
-        pasadas=$((pasadas + 1))
-        echo "ok: $nombre"
-    else
-        fallidas=$((fallidas + 1))
-        echo "FAILED: $nombre"
-        sed 's/^/    /' "$temporal/ultima.log"
-    fi
-}
 contiene() { grep -qxF -- "$2" "$1"; }
 # Under a time limit: the command ends within LIMIT seconds or fails.
 limitado() {
@@ -197,8 +188,9 @@ fi
 # On Wayland (mutter, headless) the moved install loads the activation
 # module from its own tree and gives the keyboard back to the error window.
 comprobar "moved install: on Wayland its own activation module brings the error window back" \
-    limitado 200 "$aqui/../ventana_real/relevo_hostil.py" fiel "$movido/bin/kovlix-calculadora" \
-    "$movido/share/kovlix-calculadora"
+    limitado 200 env PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -p no:cacheprovider -v \
+    "$aqui/../ventana_real/relevo_hostil.py" -m fiel --programa "$movido/bin/kovlix-calculadora" \
+    --imagenes "$movido/share/kovlix-calculadora"
 # Without its pictures' folder it shows none, as with a picture missing
 # from the working directory: what tells the two apart above.
 aparte="$movido/share/kovlix-calculadora.aparte"
@@ -305,5 +297,4 @@ if [ -n "$dsc" ] && [ -n "$deb" ]; then
             limitado 300 env KOVLIX_PROGRAMA="$raiz/usr/bin/kovlix-calculadora" "$arbol/debian/tests/ventana"
     fi
 fi
-echo "$pasadas passed, $fallidas failed"
-[ "$fallidas" -eq 0 ]
+resumen
