@@ -545,6 +545,10 @@ private slots:
         qWarning() << "QSpiApplication::keyEventError "
                    << QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")
                    << QStringLiteral("The name is not activatable");
+        // And when an answer comes for a key that was handed on already.
+        qWarning() << "QSpiApplication::notifyKeyboardListenerCallback with no queued key called";
+        qWarning() << QStringLiteral(
+            "QSpiApplication::notifyKeyboardListenerCallback with no queued key called");
         qWarning("antes");
         std::vector<std::string> lineas = leer_lineas(errores.leer, 2);
         kovlix::dirigir_traza_a(traza.escribir);
