@@ -8,7 +8,6 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMetaObject>
-#include <QPointer>
 
 namespace kovlix {
 namespace {
@@ -138,30 +137,43 @@ bool selecciona_todo(Qt::FocusReason motivo) {
 
 class FocoAnunciado : public QObject {
 public:
-    using QObject::QObject;
+    explicit FocoAnunciado(QLineEdit *campo) : QObject(campo), campo_(campo) {}
 
-    bool eventFilter(QObject *objeto, QEvent *evento) override {
-        if (evento->type() != QEvent::FocusIn || !QAccessible::isActive()) return false;
-        if (!selecciona_todo(static_cast<QFocusEvent *>(evento)->reason())) return false;
-        auto *campo = static_cast<QLineEdit *>(objeto);
+    bool eventFilter(QObject *, QEvent *evento) override {
+        switch (evento->type()) {
+        case QEvent::FocusIn: return al_entrar(static_cast<QFocusEvent *>(evento));
+        // Whatever comes to the field next finds it as the toolkit's own Tab
+        // leaves it: a key typed at once replaces the text.
+        case QEvent::KeyPress:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::FocusOut: seleccionar(); return false;
+        default: return false;
+        }
+    }
+
+private:
+    bool al_entrar(QFocusEvent *evento) {
+        if (!QAccessible::isActive() || !selecciona_todo(evento->reason())) return false;
         // The field takes the focus as it does from a click, selecting
         // nothing; the toolkit tells the bus of the focus once this returns.
         QFocusEvent sin_seleccion(QEvent::FocusIn, Qt::OtherFocusReason);
-        QCoreApplication::sendEvent(campo, &sin_seleccion);
-        const QPointer<QLineEdit> guardado(campo);
-        const QString texto = campo->text();
-        const int cursor = campo->cursorPosition();
-        QMetaObject::invokeMethod(
-            campo,
-            [guardado, texto, cursor] {
-                // Unless a key or a click came first.
-                if (guardado && guardado->hasFocus() && !guardado->hasSelectedText() &&
-                    guardado->text() == texto && guardado->cursorPosition() == cursor)
-                    guardado->selectAll();
-            },
-            Qt::QueuedConnection);
+        QCoreApplication::sendEvent(campo_, &sin_seleccion);
+        pendiente_ = true;
+        texto_ = campo_->text();
+        QMetaObject::invokeMethod(this, &FocoAnunciado::seleccionar, Qt::QueuedConnection);
         return true;
     }
+    void seleccionar() {
+        if (!pendiente_) return;
+        pendiente_ = false;
+        // A text set meanwhile would have taken the selection away.
+        if (campo_->text() == texto_ && !campo_->hasSelectedText()) campo_->selectAll();
+    }
+
+    QLineEdit *campo_;
+    bool pendiente_ = false;
+    QString texto_;
 };
 
 } // namespace

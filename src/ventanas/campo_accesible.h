@@ -20,7 +20,8 @@ void instalar_campos_accesibles();
 // silently, and then says nothing for the focus that follows: Tab into an
 // empty field says nothing at all. While a screen reader listens, `campo`
 // takes such a focus without selecting, so the toolkit's focus event comes
-// first, and selects its text right after, as it would have.
+// first, and selects its text right after, or before the next key, click or
+// loss of the focus, whichever comes first: as it would have.
 void anunciar_foco_antes(QLineEdit *campo);
 
 } // namespace kovlix
