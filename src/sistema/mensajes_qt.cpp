@@ -13,12 +13,24 @@
 namespace kovlix {
 namespace {
 
-// What the toolkit says of the picture buttons' style sheet, whose colour
-// it does not take (the buttons are drawn flat instead): known, harmless,
-// and nothing the user can act on.
+// Known, harmless, and nothing the user can act on: what the toolkit says
+// of the picture buttons' style sheet, whose colour it does not take (the
+// buttons are drawn flat instead); and that a screen reader took longer than
+// the toolkit waits, a tenth of a second, to look at a key. The toolkit asks
+// the screen reader about every key before the window takes it; on that
+// time-out it hands the key, and those queued after it, to the window
+// anyway, and says so, and again when the answer for one of those comes
+// (Qt 6 writes that one bare, Qt 5 in quotes). Orca, busy speaking what was
+// typed before, often takes longer.
 bool es_aviso_conocido(QtMsgType tipo, const QString &mensaje) {
-    return tipo == QtWarningMsg &&
-           mensaje == QLatin1String("QCssParser::parseColorValue: Specified color without alpha "
+    if (tipo != QtWarningMsg) return false;
+    if (mensaje.startsWith(QLatin1String("QSpiApplication::keyEventError ")))
+        return mensaje.contains(QLatin1String("\"org.freedesktop.DBus.Error.NoReply\""));
+    const QLatin1String sin_tecla(
+        "QSpiApplication::notifyKeyboardListenerCallback with no queued key called");
+    if (mensaje == sin_tecla || mensaje == QLatin1Char('"') + sin_tecla + QLatin1Char('"'))
+        return true;
+    return mensaje == QLatin1String("QCssParser::parseColorValue: Specified color without alpha "
                                     "value but alpha given: 'rgb 255, 255, 255, 0'");
 }
 

@@ -6,9 +6,10 @@
 
 namespace kovlix {
 
-// Installs the toolkit's message handler that does so. It leaves out the one
-// known warning of the picture buttons' style sheet. Once the writers are
-// stopped (see traza.h) it goes on writing, at once and without a thread.
+// Installs the toolkit's message handler that does so. It leaves out the two
+// known warnings: of the picture buttons' style sheet, and of a screen reader
+// slow to look at a key. Once the writers are stopped (see traza.h) it goes
+// on writing, at once and without a thread.
 void enviar_mensajes_qt_a_los_avisos();
 
 } // namespace kovlix

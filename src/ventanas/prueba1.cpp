@@ -2,6 +2,7 @@
 
 #include "archivo_de_escritorio.h"
 #include "calculo.h"
+#include "campo_accesible.h"
 #include "carpeta_de_imagenes.h"
 #include "delante.h"
 #include "descriptores.h"
@@ -235,6 +236,7 @@ void Ui_trust::setupUi(QDialog *trust) {
         QLineEdit *campo = campos()[i];
         // A paste too long for the field costs only what the field keeps.
         kovlix::acotar_pegados(campo);
+        kovlix::anunciar_foco_antes(campo);
         QObject::connect(campo, &QLineEdit::textChanged, trust, [this, i, campo] {
             if (!marcas[i]) return;
             marcas[i] = false;
@@ -461,6 +463,7 @@ std::array<QWidget *, 7> Ui_trust::bloqueo_de_entrada() const {
 }
 
 void montar_ventana_principal(QDialog &trust, Ui_trust &ui) {
+    kovlix::instalar_campos_accesibles();
     ui.setupUi(&trust);
     ui.guardar_clase(&ui);
 }

@@ -526,10 +526,6 @@ private slots:
         }
     }
 
-    // The program's writers once stopped: the toolkit's warnings still
-    // reach standard error, and a writer first used then gets no thread. The
-    // known warning of the buttons' style sheet is left out. (This stops the
-    // program's writers for good, so it comes last.)
     // A background job of a terminal with `stty tostop` (a child in a
     // session of its own): a line written there would stop the whole
     // process. It is dropped instead, and reported once the job is in the
@@ -550,6 +546,11 @@ private slots:
                  QByteArray("Se descarto 1 linea de la traza\nal frente\n"));
     }
 
+    // The program's writers once stopped: the toolkit's warnings still
+    // reach standard error, and a writer first used then gets no thread. The
+    // known warnings, of the buttons' style sheet and of a screen reader slow
+    // to answer for a key, are left out. (This stops the program's writers
+    // for good, so it comes last.)
     void los_escritores_del_programa_tras_detenerse() {
         Tubo errores;
         Tubo traza;
@@ -559,8 +560,21 @@ private slots:
         kovlix::enviar_mensajes_qt_a_los_avisos();
         qWarning("QCssParser::parseColorValue: Specified color without alpha value but alpha "
                  "given: 'rgb 255, 255, 255, 0'");
+        // As the toolkit's accessibility bridge writes it when a screen
+        // reader is slow to answer for a key; another error of the same call
+        // is still written.
+        qWarning() << "QSpiApplication::keyEventError "
+                   << QStringLiteral("org.freedesktop.DBus.Error.NoReply")
+                   << QStringLiteral("Did not receive a reply.");
+        qWarning() << "QSpiApplication::keyEventError "
+                   << QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown")
+                   << QStringLiteral("The name is not activatable");
+        // And when an answer comes for a key that was handed on already.
+        qWarning() << "QSpiApplication::notifyKeyboardListenerCallback with no queued key called";
+        qWarning() << QStringLiteral(
+            "QSpiApplication::notifyKeyboardListenerCallback with no queued key called");
         qWarning("antes");
-        std::vector<std::string> lineas = leer_lineas(errores.leer, 1);
+        std::vector<std::string> lineas = leer_lineas(errores.leer, 2);
         kovlix::dirigir_traza_a(traza.escribir);
         const int antes = hilos();
         kovlix::detener_escritores_del_programa(std::chrono::seconds(10));
@@ -572,7 +586,10 @@ private slots:
         qInstallMessageHandler(de_la_prueba);
         ::dup2(original, STDERR_FILENO);
         ::close(original);
-        QCOMPARE(lineas, std::vector<std::string>{"antes"});
+        QCOMPARE(lineas, (std::vector<std::string>{"QSpiApplication::keyEventError  "
+                                                   "\"org.freedesktop.DBus.Error.ServiceUnknown\" "
+                                                   "\"The name is not activatable\"",
+                                                   "antes"}));
         QCOMPARE(despues, std::vector<std::string>{"despues"});
         QCOMPARE(tarde, std::vector<std::string>{"tarde"});
         QVERIFY(ahora <= antes);

@@ -11,11 +11,11 @@
 # Usage (the X server first, so that the D-Bus session sees its display):
 #   con_xvfb.sh dbus-run-session -- escritorios.sh [OPTIONS] WM PROGRAM IMAGES_DIR
 # WM is mutter, gnome-shell, kwin or openbox. Options:
-#   --sesion plasma|plasma-oscuro|gnome  the session's Qt platform theme, as
-#       its users have it: Plasma's (plasma-integration) with the Breeze
-#       style, Noto Sans 10 and the Breeze or Breeze Dark colours, from a
-#       kdeglobals of the run's own; GNOME's, QGnomePlatform with Adwaita
-#       (the gtk3 theme for Qt 6), Cantarell
+#   --sesion plasma|plasma-oscuro|gnome|gnome-oscuro  the session's Qt
+#       platform theme, as its users have it: Plasma's (plasma-integration)
+#       with the Breeze style, Noto Sans 10 and the Breeze or Breeze Dark
+#       colours, from a kdeglobals of the run's own; GNOME's, QGnomePlatform
+#       with Adwaita or Adwaita-dark (the gtk3 theme for Qt 6), Cantarell
 #   --qt 5|6    the toolkit the program was built with (5 by default)
 #   --ppp N     the X resources ask for N dots per inch (Xft.dpi, 144 is
 #       150 %), as Plasma's "Force font DPI" does (with the session's
@@ -85,32 +85,20 @@ mutter | gnome-shell) export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 ;;
 kwin) export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 XDG_SESSION_TYPE=x11 ;;
 esac
 # The session's settings, as its start-up leaves them for every program.
-case $sesion in
-plasma | plasma-oscuro)
-    # What Plasma's settings write: the style, the font, the colours (Breeze
-    # Dark's whole scheme, as the colour settings copy it).
-    if [ "$sesion" = plasma-oscuro ]; then
-        cat /usr/share/color-schemes/BreezeDark.colors >"$temporal/config/kdeglobals" ||
-            saltar "no Breeze Dark colour scheme (package breeze)"
-    fi
-    printf '[General]\nfont=Noto Sans,10,-1,5,50,0,0,0,0,0\n[KDE]\nwidgetStyle=Breeze\n' \
-        >>"$temporal/config/kdeglobals"
-    export QT_QPA_PLATFORMTHEME=kde
-    # Plasma's start-up, with "Force font DPI" set, vetoes the toolkit's own
-    # scaling for high density.
-    [ -n "$ppp" ] && export QT_AUTO_SCREEN_SCALE_FACTOR=0
-    ;;
-gnome)
-    # QGnomePlatform reads GNOME's settings (Adwaita, Cantarell 11 by
-    # default); Qt 6 has the gtk3 platform theme instead.
-    if [ "$qt" = 6 ]; then export QT_QPA_PLATFORMTHEME=gtk3; else export QT_QPA_PLATFORMTHEME=gnome; fi
-    ;;
-"") ;;
-*)
-    echo "unknown session: $sesion (plasma, plasma-oscuro or gnome)"
-    exit 2
-    ;;
-esac
+if [ -n "$sesion" ]; then
+    tema_de_sesion "$sesion" "$qt"
+    case $? in
+    0) ;;
+    1) saltar "$motivo" ;;
+    *)
+        echo "$motivo"
+        exit 2
+        ;;
+    esac
+fi
+# Plasma's start-up, with "Force font DPI" set, vetoes the toolkit's own
+# scaling for high density.
+case $sesion in plasma*) [ -n "$ppp" ] && export QT_AUTO_SCREEN_SCALE_FACTOR=0 ;; esac
 if [ "$gestor" = gnome-shell ]; then
     # gnome-shell asks logind on the system bus for the session: a private,
     # empty system bus, where its questions go unanswered.
@@ -461,6 +449,22 @@ marcado() {
     [ "$(color 765 150)" = "$antes" ]
 }
 comprobar "  and while it is up the wrong field is tinted, the right ones not" esperar marcado
+# The tint does not make the one field to correct the hardest to read: its
+# text, on its tint, at least as legible as that of each disabled field
+# around it. The start of each field's text, inside its frame.
+legible() {
+    capturar
+    local marcado otro c nombre x y
+    marcado=$(contraste_del_texto 542 143 48 15)
+    echo "    contrast of the marked field's text: $marcado/100"
+    for c in "costokw 542 33" "insumo 542 63" "horas 542 113" "minutos 672 113" "piezas 542 173"; do
+        read -r nombre x y <<<"$c"
+        otro=$(contraste_del_texto "$x" "$y" 48 15)
+        echo "    $nombre, unmarked: $otro/100"
+        [ "$marcado" -ge "$otro" ] || return 1
+    done
+}
+comprobar "  and its text reads at least as well as the disabled fields' beside it" legible
 if [ -n "${KOVLIX_CAPTURA:-}" ]; then
     # Both windows side by side, with their frames, in one picture (on a
     # screen wide enough for both: con_xvfb.sh --pantalla 1920x1200).

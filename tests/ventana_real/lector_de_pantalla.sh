@@ -5,7 +5,20 @@
 # X events, and Orca's speech read from its debug log, where every utterance
 # is written whether or not a speech synthesizer is there to say it.
 # Needs Debian's orca, for Debian's Python (hence /usr/bin/python3).
-# Usage: lector_de_pantalla.sh PROGRAM IMAGES_DIR
+# Usage: lector_de_pantalla.sh [--sesion plasma|gnome] [--qt 5|6] PROGRAM IMAGES_DIR
+#   --sesion  the session's Qt platform theme (see tema_de_sesion in
+#       ventana_real.sh): Plasma's with Breeze, or GNOME's (QGnomePlatform,
+#       for Qt 6 the gtk3 theme); none by default
+#   --qt      the toolkit the program was built with (5 by default)
+sesion=""
+qt=5
+while [ $# -gt 0 ]; do
+    case $1 in
+    --sesion) sesion=$2; shift 2 ;;
+    --qt) qt=$2; shift 2 ;;
+    *) break ;;
+    esac
+done
 # shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
 empezar_suite "$1" "$2"
@@ -18,6 +31,11 @@ export HOME=$temporal XDG_CONFIG_HOME=$temporal/config XDG_DATA_HOME=$temporal/d
 export XDG_RUNTIME_DIR=$temporal GSETTINGS_BACKEND=memory
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb
+if [ -n "$sesion" ] && ! tema_de_sesion "$sesion" "$qt"; then
+    echo "$motivo"
+    exit 1
+fi
+echo "platform theme: ${QT_QPA_PLATFORMTHEME:-none}"
 registro=$temporal/orca.txt
 
 # What Orca has said since the last mark, one utterance a line.
@@ -106,7 +124,65 @@ marcar
 xdotool key Return
 comprobar "Aceptar: the first field, and what it expects" \
     dijo "Ingrese el costo energético en Kw/h" "Se espera un número, por ejemplo 0,15"
-# (Tab into an empty field is silent: the toolkit tells the bus nothing
-# for it.)
 
-resumen
+# At each Tab into a field, its prompt with its role ("text"), and what it
+# holds, which the Tab selects. The fields in tab order: its prompt, and a
+# value to type into it.
+campos=("Ingrese el costo energético en Kw/h|0,15"
+    "Ingrese el costo del insumo por Kg|1800"
+    "Ingrese la cantidad de tiempo de impresión (Horas)|3"
+    "Ingrese la cantidad de tiempo de impresión (Minutos)|15"
+    "Ingrese el peso final de la pieza en gramos|42"
+    "Ingrese la cantidad de piezas producidas|10")
+# From the last field to the first, Tab passes the logo, the banner and
+# Calcular.
+al_primero() { xdotool key Tab Tab Tab Tab; }
+# Empty (and marked) fields: the prompt and the role; each is entered for
+# the first time, as a user going through the form does.
+for i in 1 2 3 4 5; do
+    nombre=${campos[i]%%|*}
+    marcar
+    xdotool key Tab
+    comprobar "Tab into the empty field \"$nombre\": its prompt and role" dijo "$nombre text"
+done
+marcar
+al_primero
+comprobar "and back to the first field the same" dijo "${campos[0]%%|*} text"
+# Each field filled from the keyboard, then Tab to the next, once Orca has
+# caught up with the keys and says it: Orca, falling behind, drops the focus
+# events it has not yet read but for the last, and would never leave the
+# first field.
+lleno() {
+    local i
+    for i in 0 1 2 3 4; do
+        xdotool type --delay 15 -- "${campos[i]#*|}"
+        marcar
+        xdotool key Tab
+        dijo "${campos[i + 1]%%|*} text" || return 1
+    done
+    xdotool type --delay 15 -- "${campos[5]#*|}"
+    marcar
+    xdotool key Tab
+    dijo "Abrir la página de KOVLIX"
+}
+comprobar "the fields filled from the keyboard, a Tab after each" lleno
+marcar
+xdotool key Tab Tab Tab
+for i in 0 1 2 3 4 5; do
+    nombre=${campos[i]%%|*}
+    valor=${campos[i]#*|}
+    [ "$i" = 0 ] || { marcar; xdotool key Tab; }
+    comprobar "Tab into \"$nombre\" holding $valor: its prompt, role and whole text" \
+        dijo "$nombre text" "$valor selected"
+done
+
+timeout 10 xdotool windowactivate --sync "$ventana" key Escape >/dev/null 2>&1
+comprobar "Escape ends the program with status 0" termina_con 0
+# Orca was there for every key the program took: nothing of that (nor
+# anything else) on standard error.
+sin_avisos() {
+    [ ! -s "$temporal/programa.err" ] || { sed 's/^/    /' "$temporal/programa.err"; return 1; }
+}
+comprobar "the program wrote nothing on standard error" sin_avisos
+
+resumen "Orca${sesion:+ under $sesion}"

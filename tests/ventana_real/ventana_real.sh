@@ -177,6 +177,58 @@ FALSO
     export KOVLIX_REGISTRO="$1/abiertas.txt"
 }
 
+# tema_de_sesion SESION QT: a session's Qt platform theme as its start-up
+# leaves it for every program, its settings written into $XDG_CONFIG_HOME
+# (the run's own): plasma and plasma-oscuro, Plasma's theme
+# (plasma-integration) with the Breeze style, Noto Sans 10 and the Breeze or
+# Breeze Dark colours (Breeze Dark's whole scheme, as Plasma's colour
+# settings copy it); gnome and gnome-oscuro, QGnomePlatform with Adwaita or
+# Adwaita-dark (the gtk3 theme for Qt 6), Cantarell by default. Fails with
+# 1 when a session's files are not there, with 2 for a session it does not
+# know, and says why in motivo.
+tema_de_sesion() {
+    case $1 in
+    plasma | plasma-oscuro)
+        if [ "$1" = plasma-oscuro ]; then
+            cat /usr/share/color-schemes/BreezeDark.colors >"$XDG_CONFIG_HOME/kdeglobals" \
+                2>/dev/null || {
+                motivo="no Breeze Dark colour scheme (package breeze)"
+                return 1
+            }
+        fi
+        printf '[General]\nfont=Noto Sans,10,-1,5,50,0,0,0,0,0\n[KDE]\nwidgetStyle=Breeze\n' \
+            >>"$XDG_CONFIG_HOME/kdeglobals"
+        export QT_QPA_PLATFORMTHEME=kde
+        ;;
+    gnome | gnome-oscuro)
+        if [ "$1" = gnome-oscuro ]; then
+            # What GNOME's appearance settings write for the dark style:
+            # GNOME's own keys, which gnome-shell and QGnomePlatform read
+            # (from a key file of the run's own), and GTK's, which the gtk3
+            # theme reads on X11.
+            mkdir -p "$XDG_CONFIG_HOME/glib-2.0/settings" "$XDG_CONFIG_HOME/gtk-3.0"
+            printf '[org/gnome/desktop/interface]\ngtk-theme=%s\ncolor-scheme=%s\n' \
+                "'Adwaita-dark'" "'prefer-dark'" >"$XDG_CONFIG_HOME/glib-2.0/settings/keyfile"
+            export GSETTINGS_BACKEND=keyfile
+            printf '[Settings]\ngtk-theme-name=Adwaita\ngtk-application-prefer-dark-theme=1\n' \
+                >"$XDG_CONFIG_HOME/gtk-3.0/settings.ini"
+            # QGnomePlatform asks the desktop portal first, which the session
+            # bus starts: with the same settings.
+            dbus-update-activation-environment DISPLAY XDG_CONFIG_HOME GSETTINGS_BACKEND \
+                2>/dev/null || {
+                motivo="the session bus takes no environment for the desktop portal"
+                return 1
+            }
+        fi
+        if [ "$2" = 6 ]; then export QT_QPA_PLATFORMTHEME=gtk3; else export QT_QPA_PLATFORMTHEME=gnome; fi
+        ;;
+    *)
+        motivo="unknown session: $1 (plasma, plasma-oscuro, gnome or gnome-oscuro)"
+        return 2
+        ;;
+    esac
+}
+
 # Waits for the main window of the program just started and activates it:
 # sets ventana, and X0, Y0 to its place once the window manager is done
 # moving it.
@@ -302,4 +354,30 @@ capturar_quieta() {
         anterior=$actual
         sleep 0.2
     done
+}
+
+# contraste_del_texto X Y W H: the contrast of a text on its background in a
+# rectangle of the last picture (window coordinates), in hundredths, as WCAG
+# reckons it from the relative luminance of two colours: the background is
+# the rectangle's commonest colour, the text the pixel that stands out most
+# from it (a glyph's stem, whole in a pixel, shows the text's own colour).
+contraste_del_texto() {
+    convert "$temporal/ventana.png" -crop "$(a_pixeles "$3")x$(a_pixeles "$4")+$(a_pixeles "$1")+$(a_pixeles "$2")" \
+        +repage -depth 8 rgb:- | od -An -v -tu1 -w3 | awk '
+        function lineal(c) { c /= 255; return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ^ 2.4 }
+        function luz(r, g, b) { return 0.2126 * lineal(r) + 0.7152 * lineal(g) + 0.0722 * lineal(b) }
+        NF == 3 { n[$1 "," $2 "," $3]++ }
+        END {
+            for (c in n) if (n[c] > maximo) { maximo = n[c]; fondo = c }
+            split(fondo, f, ",")
+            lf = luz(f[1], f[2], f[3])
+            mejor = 1
+            for (c in n) {
+                split(c, t, ",")
+                lt = luz(t[1], t[2], t[3])
+                r = lt > lf ? (lt + 0.05) / (lf + 0.05) : (lf + 0.05) / (lt + 0.05)
+                if (r > mejor) mejor = r
+            }
+            printf "%d\n", mejor * 100 + 0.5
+        }'
 }

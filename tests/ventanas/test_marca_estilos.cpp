@@ -1,5 +1,6 @@
 // A marked field reads as marked while the window is locked (its fields
-// disabled) under the widget style and platform theme of the environment:
+// disabled), and its text at least as well as an unmarked field's, under
+// the widget style and platform theme of the environment:
 // each ctest row names the style it expects (KOVLIX_ESTILO), so that a row
 // whose style is not installed does not pass under another one.
 #include "pixeles.h"
@@ -34,16 +35,28 @@ private slots:
         QVERIFY(!marcado->isEnabled() && !sin_marca->isEnabled());
 
         // Locked, and then unlocked by Aceptar: the tint shows both ways.
+        // While locked, the marked text reads at least as well as the same
+        // text unmarked: both disabled, the faintest text a theme has.
+        // (Unlocked, a theme's black on the tint cannot match black on white.)
         for (bool bloqueada : {true, false}) {
             if (!bloqueada) v.ui.clase_error->Boton_1->click();
             QCOMPARE(marcado->isEnabled(), !bloqueada);
             v.ui.boton_con_link->setFocus(); // no cursor or selection in the fields
-            const QColor tenido = pixeles(marcado).fondo;
-            const QColor propio = pixeles(sin_marca).fondo;
-            QVERIFY2(rojez(tenido) - rojez(propio) >= 25,
+            const Pixeles tenido = pixeles(marcado);
+            const Pixeles propio = pixeles(sin_marca);
+            const QString cual = QLatin1String(bloqueada ? "locked" : "unlocked");
+            QVERIFY2(rojez(tenido.fondo) - rojez(propio.fondo) >= 25,
                      qPrintable(QStringLiteral("%1: %2 marked, %3 unmarked")
-                                    .arg(bloqueada ? "locked" : "unlocked", tenido.name(),
-                                         propio.name())));
+                                    .arg(cual, tenido.fondo.name(), propio.fondo.name())));
+            const double marcado_se_lee = contraste(tenido.texto, tenido.fondo);
+            const double sin_marca_se_lee = contraste(propio.texto, propio.fondo);
+            QVERIFY2(!bloqueada || marcado_se_lee >= sin_marca_se_lee,
+                     qPrintable(QStringLiteral("%1: text %2 on %3 marked (%4:1), %5 on %6 "
+                                               "unmarked (%7:1)")
+                                    .arg(cual, tenido.texto.name(), tenido.fondo.name())
+                                    .arg(marcado_se_lee, 0, 'f', 2)
+                                    .arg(propio.texto.name(), propio.fondo.name())
+                                    .arg(sin_marca_se_lee, 0, 'f', 2)));
         }
     }
 };
