@@ -49,7 +49,7 @@ SenalesDeCierre::SenalesDeCierre() {
     for (std::size_t i = 0; i < senales.size(); ++i) {
         if (::sigaction(senales[i], nullptr, &anteriores[i]) != 0) continue;
         if (!(anteriores[i].sa_flags & SA_SIGINFO) && anteriores[i].sa_handler == SIG_IGN) continue;
-        struct sigaction nueva {};
+        struct sigaction nueva = {};
         nueva.sa_handler = al_recibir;
         sigemptyset(&nueva.sa_mask);
         // The toolkit's and the C library's calls go on after the handler.
@@ -76,7 +76,7 @@ int SenalesDeCierre::recibida() { return primera_senal.load(); }
 int SenalesDeCierre::terminar_como_la_senal() {
     const int senal = recibida();
     if (senal == 0) return 0;
-    struct sigaction por_defecto {};
+    struct sigaction por_defecto = {};
     por_defecto.sa_handler = SIG_DFL;
     sigemptyset(&por_defecto.sa_mask);
     ::sigaction(senal, &por_defecto, nullptr);

@@ -25,7 +25,7 @@ namespace {
 enum Fallo { sin_pipa = 10, no_legible = 11, legible = 12, otra_senal = 13, no_termino = 14 };
 
 void poner(int senal, void (*accion)(int)) {
-    struct sigaction nueva {};
+    struct sigaction nueva = {};
     nueva.sa_handler = accion;
     sigemptyset(&nueva.sa_mask);
     sigaction(senal, &nueva, nullptr);
@@ -125,7 +125,7 @@ private slots:
             poner(SIGTERM, SIG_DFL);
             poner(SIGHUP, SIG_IGN);
             { SenalesDeCierre senales; }
-            struct sigaction ahora {};
+            struct sigaction ahora = {};
             sigaction(SIGTERM, nullptr, &ahora);
             if (ahora.sa_handler != SIG_DFL) ::_exit(otra_senal);
             sigaction(SIGHUP, nullptr, &ahora);
