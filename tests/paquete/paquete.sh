@@ -268,6 +268,12 @@ if [ -n "$deb" ]; then
     comprobar "depends on Qt 5 Widgets" grep -q 'libqt5widgets5' "$temporal/depends"
     comprobar "depends on GMP" grep -q 'libgmp' "$temporal/depends"
     comprobar "depends on the C++ runtime" grep -q 'libstdc++6' "$temporal/depends"
+    # Built against Qt's private headers: tied to the very Qt it was built
+    # against, the ABI its Qt Core package provides here.
+    abi_de_qt=$(dpkg-query -W -f='${Provides}\n' 'libqt5core5*' 2>/dev/null |
+        tr ',' '\n' | grep -o 'qtbase-abi-[0-9-]*[0-9]' | sort -u)
+    comprobar "depends on the Qt ABI it was built against ($abi_de_qt)" \
+        grep -qE "(^|, )${abi_de_qt:-none}(,|\$)" "$temporal/depends"
     comprobar "has an extended description" \
         sh -c "dpkg-deb -f '$deb' Description | sed -n '2p' | grep -q '^ [^ ]'"
     comprobar "depends on the font of the layout" grep -q 'fonts-liberation2 | fonts-liberation' "$temporal/depends"
