@@ -163,6 +163,15 @@ void TestNumeros::decimal_data() {
     QTest::newRow("zero with huge exponent") << "0e99999999999999999999" << 0.0;
     QTest::newRow("many leading zeros in exponent") << "1e" + QString(30000, '0') + "2" << 100.0;
     QTest::newRow("many fraction zeros") << "0." + QString(32000, '0') + "1e32001" << 1.0;
+    // Far longer than a field takes: an exponent of ten million is still
+    // added up exactly, and one clamped against overflow is still far past
+    // what the digits can make up for, either way.
+    QTest::newRow("fraction zeros past ten million")
+        << "0." + QString(10'000'000, '0') + "1e10000001" << 1.0;
+    QTest::newRow("ten million digits under a clamped negative exponent")
+        << "1" + QString(10'000'000, '0') + "e-99999999999" << 0.0;
+    QTest::newRow("ten million fraction zeros under a clamped exponent")
+        << "0." + QString(10'000'000, '0') + "1e99999999999" << inf;
     QTest::newRow("long mantissa") << QString(32767, '9') << inf;
     QTest::newRow("long mantissa scaled back") << "1" + QString(400, '0') + "e-400" << 1.0;
 }
@@ -292,6 +301,8 @@ void TestNumeros::formato_data() {
     QTest::newRow("positional with digits") << 0.00012 << "0.00012";
     QTest::newRow("first scientific below") << 1e-5 << "1e-05";
     QTest::newRow("scientific below with digits") << 1.2e-5 << "1.2e-05";
+    QTest::newRow("two-digit exponent not padded") << 1e-10 << "1e-10";
+    QTest::newRow("last padded exponent") << 1.5e-9 << "1.5e-09";
     QTest::newRow("10^15 positional") << 1e15 << "1000000000000000.0";
     QTest::newRow("just below 10^16 positional") << 9999999999999998.0 << "9999999999999998.0";
     QTest::newRow("10^16 scientific") << 1e16 << "1e+16";

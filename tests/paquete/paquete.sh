@@ -197,8 +197,9 @@ fi
 # On Wayland (mutter, headless) the moved install loads the activation
 # module from its own tree and gives the keyboard back to the error window.
 comprobar "moved install: on Wayland its own activation module brings the error window back" \
-    limitado 200 "$aqui/../ventana_real/relevo_hostil.py" fiel "$movido/bin/kovlix-calculadora" \
-    "$movido/share/kovlix-calculadora"
+    limitado 200 env PYTHONDONTWRITEBYTECODE=1 /usr/bin/python3 -m pytest -p no:cacheprovider -v \
+    "$aqui/../ventana_real/relevo_hostil.py" -m fiel --programa "$movido/bin/kovlix-calculadora" \
+    --imagenes "$movido/share/kovlix-calculadora"
 # Without its pictures' folder it shows none, as with a picture missing
 # from the working directory: what tells the two apart above.
 aparte="$movido/share/kovlix-calculadora.aparte"

@@ -1,4 +1,3 @@
-#!/usr/bin/env python3
 """The Wayland compositor killed under the program, several times over.
 
 Qt 5's Wayland plug-in ends the program with _exit(1) right after its warning
@@ -9,9 +8,10 @@ waits until its window is drawn and its trace is queued, and kills weston
 outright. Then the warning must be on standard error, and each trace line
 must have reached the reader or be counted in a report of dropped lines.
 
-Usage: caida_del_compositor.py STAND_IN [RUNS]
-Exit status 0 when every run passed, 77 when weston or the toolkit's Wayland
-platform is missing (1 with KOVLIX_SIN_SALTOS=1).
+Run by pytest, each run a row (each with a weston of its own):
+  pytest-3 caida_del_compositor.py --programa STAND_IN
+weston or the toolkit's Wayland platform missing skips (status 77; a
+failure with KOVLIX_SIN_SALTOS=1, conftest.py).
 """
 import fcntl
 import os
@@ -19,27 +19,16 @@ import re
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
+import pytest
+
+from apoyo_sesiones import Procesos, esperar
+
 LINEAS = 1200
-
-
-def saltar(motivo):
-    print("skipped: " + motivo)
-    sys.exit(1 if os.environ.get("KOVLIX_SIN_SALTOS") == "1" else 77)
-
-
-def esperar(condicion, segundos):
-    """Waits for `condicion`, at most `segundos`; its last value."""
-    fin = time.monotonic() + segundos
-    while True:
-        valor = condicion()
-        if valor or time.monotonic() > fin:
-            return valor
-        time.sleep(0.05)
+VUELTAS = 5
 
 
 def lector_lento(tubo, destino):
@@ -85,21 +74,21 @@ def comprobar_traza(texto):
     return None
 
 
-def una_vuelta(programa, temporal):
-    runtime = tempfile.mkdtemp(dir=temporal)
+def una_vuelta(programa, runtime, procesos):
+    """One run: None when it passed, else what went wrong."""
     os.chmod(runtime, 0o700)
     entorno = dict(os.environ, XDG_RUNTIME_DIR=runtime)
     for nombre in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME"):
         entorno.pop(nombre, None)
     with open(os.path.join(runtime, "weston.log"), "w") as registro:
-        weston = subprocess.Popen(
+        weston = procesos.iniciar(
             ["weston", "--backend=headless-backend.so", "--socket=kovlix-caida",
              "--idle-time=0", "--no-config", "--width=640", "--height=480"],
             env=entorno, stdout=registro, stderr=subprocess.STDOUT)
     programa_vivo = None
     try:
         if not esperar(lambda: os.path.exists(os.path.join(runtime, "kovlix-caida")), 20):
-            saltar("weston did not start")
+            pytest.skip("weston did not start")
         entorno_programa = dict(entorno, WAYLAND_DISPLAY="kovlix-caida",
                                 QT_QPA_PLATFORM="wayland")
         leer, escribir = os.pipe()
@@ -107,7 +96,7 @@ def una_vuelta(programa, temporal):
         # the program when the compositor goes away.
         fcntl.fcntl(escribir, fcntl.F_SETPIPE_SZ, 4096)
         errores = open(os.path.join(runtime, "errores.txt"), "w+b")
-        programa_vivo = subprocess.Popen([programa, str(LINEAS), runtime], env=entorno_programa,
+        programa_vivo = procesos.iniciar([programa, str(LINEAS), runtime], env=entorno_programa,
                                          stdout=escribir, stderr=errores)
         os.close(escribir)
         trozos = []
@@ -120,7 +109,7 @@ def una_vuelta(programa, temporal):
             texto = errores.read().decode(errors="replace")
             if "Could not find the Qt platform plugin" in texto or \
                     "could not find or load the Qt platform plugin" in texto.lower():
-                saltar("no Wayland platform for the toolkit")
+                pytest.skip("no Wayland platform for the toolkit")
             return "the window was not drawn; standard error:\n" + texto
         weston.send_signal(signal.SIGKILL)
         weston.wait()
@@ -151,25 +140,18 @@ def una_vuelta(programa, temporal):
             programa_vivo.wait()
 
 
-def main():
-    if len(sys.argv) not in (2, 3):
-        print(__doc__, file=sys.stderr)
-        return 2
-    programa = os.path.realpath(sys.argv[1])
-    vueltas = int(sys.argv[2]) if len(sys.argv) == 3 else 5
+@pytest.mark.parametrize("vuelta", range(1, VUELTAS + 1))
+def test_el_aviso_y_toda_la_traza_salen_aunque_el_compositor_caiga(vuelta, request):
+    """Each run on its own: the warning and every trace line (or its report)
+    got out."""
     if not shutil.which("weston"):
-        saltar("no weston")
-    fallidas = 0
-    with tempfile.TemporaryDirectory() as temporal:
-        for vuelta in range(1, vueltas + 1):
-            problema = una_vuelta(programa, temporal)
-            if problema:
-                fallidas += 1
-                print("run %d: %s" % (vuelta, problema))
-    print("%s: in each of %d runs the warning and every trace line (or its report) got out"
-          % ("FAIL" if fallidas else "ok", vueltas))
-    return 1 if fallidas else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+        pytest.skip("no weston")
+    programa = os.path.realpath(request.config.getoption("programa"))
+    procesos = Procesos()
+    # A short folder of its own: the compositor's socket is in it.
+    with tempfile.TemporaryDirectory(prefix="kovlix-caida-") as runtime:
+        try:
+            problema = una_vuelta(programa, runtime, procesos)
+        finally:
+            procesos.parar_todos()
+    assert problema is None, problema

@@ -1,18 +1,22 @@
-"""pytest's set-up for the real-desktop suites here (escritorio_wayland.py):
-the program and its pictures from the command line, a mark per compositor,
-rows left out where they do not apply, and skips that ctest and ./check see.
+"""pytest's set-up for the Python suites here (escritorio_wayland.py,
+relevo_hostil.py, caida_del_compositor.py, accesibilidad.py; what they share
+to drive a session is apoyo_sesiones.py): the program and its pictures from
+the command line, a mark per compositor and per relay scenario, rows left
+out where they do not apply, and skips that ctest and ./check see.
 """
 import os
 
 import pytest
 
 COMPOSITORES = ("mutter", "gnome_shell", "kwin", "weston")
+# What the hostile relay of relevo_hostil.py does, one ctest test each.
+ESCENARIOS = ("rueda", "respuesta", "fiel", "roto")
 SALTO = 77  # ctest's SKIP_RETURN_CODE
 
 
 def pytest_addoption(parser):
     parser.addoption("--programa", required=True, help="the program to run")
-    parser.addoption("--imagenes", required=True, help="the folder of its pictures")
+    parser.addoption("--imagenes", default=None, help="the folder of its pictures")
     parser.addoption("--entrada-falsa", default=None, help="kwin's input client")
     parser.addoption("--qt", type=int, default=5, choices=(5, 6),
                      help="the toolkit the program was built with")
@@ -21,17 +25,21 @@ def pytest_addoption(parser):
 def pytest_configure(config):
     for compositor in COMPOSITORES:
         config.addinivalue_line("markers", compositor + ": the rows under " + compositor)
-    config.addinivalue_line("markers", "solo(condicion): a row only for the sessions where "
-                                       "condicion(sesion, qt) holds")
+    for escenario in ESCENARIOS:
+        config.addinivalue_line("markers", escenario + ": the relay's rows of " + escenario)
+    config.addinivalue_line("markers", "solo(condicion): a row only for the sessions (or "
+                                       "scenarios) where condicion(sesion, qt) holds")
 
 
 def pytest_collection_modifyitems(config, items):
-    """A row that does not apply to a session (its mark solo) is left out of
-    it, deselected, not skipped: a skip here means something is missing."""
+    """A row that does not apply to a session or a scenario (its mark solo) is
+    left out of it, deselected, not skipped: a skip here means something is
+    missing."""
     fuera = []
     for item in items:
         marca = item.get_closest_marker("solo")
-        sesion = getattr(item, "callspec", None) and item.callspec.params.get("sesion")
+        parametros = item.callspec.params if hasattr(item, "callspec") else {}
+        sesion = parametros.get("sesion", parametros.get("escenario"))
         if marca and sesion is not None and not marca.args[0](sesion,
                                                                config.getoption("qt")):
             fuera.append(item)

@@ -1,47 +1,47 @@
-#!/usr/bin/python3
-# The real program under mutter (headless, as in escritorio_wayland.py), with
-# a hostile relay between the two that does one of what a compositor may do
-# and a client must live with:
-#   rueda: it sends an axis_value120 event (wl_pointer's tenth) to every
-#   pointer the program takes from a seat bound on any registry but its
-#   first (the toolkit's is the first; the activation client binds its
-#   own), whatever version the seat was bound at;
-#   respuesta: it drops the compositor's first answer (done) to an
-#   activation token;
-#   fiel: nothing (the package suite runs the installed program so);
-#   roto: nothing, but the program runs from a copy of its tree whose
-#   module is a file that does not load.
-# Checks, one line each ("ok: ..." or "FAILED: ..."):
-#   rueda: the program lives through the pointer event
-#   the activation module is loaded from the program's own tree (the
-#   parent of its folder: the build tree, or the install's prefix)
-#   roto: the program runs on without it, a click on the main window
-#   included, and says nothing on standard error but the protocol log
-#   after it, a click on the locked main window gives the keyboard back to
-#   the error window (respuesta: after the answer that never came, that is,
-#   the unanswered request does not hold back every later one)
-#   the program still runs at the end
-#
-# Usage: relevo_hostil.py rueda|respuesta|fiel|roto PROGRAM IMAGES
-# Exit status 0 when every check passed, 1 when one failed, 77 when mutter
-# could not be started here (1 instead with KOVLIX_SIN_SALTOS=1).
+"""The real program under mutter (headless, as in escritorio_wayland.py), with
+a hostile relay between the two that does one of what a compositor may do
+and a client must live with, a scenario each (a mark each):
+  rueda: it sends an axis_value120 event (wl_pointer's tenth) to every
+  pointer the program takes from a seat bound on any registry but its
+  first (the toolkit's is the first; the activation client binds its
+  own), whatever version the seat was bound at;
+  respuesta: it drops the compositor's first answer (done) to an
+  activation token;
+  fiel: nothing (the package suite runs the installed program so);
+  roto: nothing, but the program runs from a copy of its tree whose
+  module is a file that does not load.
+The rows, in order over one session per scenario: the main window maps; an
+invalid run opens the error window (rueda: the relay sent its pointer event,
+and the program lives through it); the activation module is loaded from the
+program's own tree (the parent of its folder: the build tree, or the
+install's prefix), or under roto not at all, and the program runs on
+without it, a click on the main window included, saying nothing on
+standard error but the protocol log; a click on the locked main window
+gives the keyboard back to the error window (respuesta: after the answer
+that never came, that is, the unanswered request does not hold back every
+later one); the program still runs at the end. A row that needs a window
+opens it itself when the rows before have not.
+
+Run by pytest, one scenario a run by its mark:
+  pytest-3 relevo_hostil.py -m rueda --programa PROGRAM --imagenes IMAGES
+mutter missing, or not starting, skips (status 77; a failure with
+KOVLIX_SIN_SALTOS=1, conftest.py). KOVLIX_DETALLE=1 keeps the run's folder.
+"""
 import array
 import os
 import re
 import selectors
 import shutil
-import signal
 import socket
 import struct
 import subprocess
-import sys
 import tempfile
 import threading
-import time
 
-# The desktop suite's process groups, protocol log reader and mutter input.
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import escritorio_wayland as ew  # noqa: E402
+import pytest
+
+# The suites' session, input, protocol log reader and process groups.
+import apoyo_sesiones as apoyo
 
 # Opcodes of the messages the relay reads; the rest it passes on untouched.
 DISPLAY_GET_REGISTRY = 1  # request of wl_display@1
@@ -216,227 +216,6 @@ class Relevo:
         self.hilo.join(5)
 
 
-PANTALLA = (840, 480)  # just larger than the main window, as in the desktop suite
-
-
-class Sesion:
-    """mutter, headless, in a private runtime folder and D-Bus session (no
-    service activation), with its remote desktop input; the relay in front
-    of it; and the program, its protocol log on standard error."""
-
-    def __init__(self, temporal, procesos, que):
-        self.procesos = procesos
-        runtime = os.path.join(temporal, "runtime")
-        os.mkdir(runtime, 0o700)
-        entorno = {k: v for k, v in os.environ.items()
-                   if k not in ("WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "QT_QPA_PLATFORM",
-                                "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "DESKTOP_SESSION")}
-        entorno["XDG_RUNTIME_DIR"] = runtime
-        for variable, carpeta in (("XDG_CONFIG_HOME", "config"), ("XDG_CACHE_HOME", "cache"),
-                                  ("XDG_DATA_HOME", "datos")):
-            entorno[variable] = os.path.join(temporal, carpeta)
-            os.mkdir(entorno[variable])
-        self.registro = open(os.path.join(temporal, "mutter.log"), "w")
-        if not shutil.which("mutter") or not shutil.which("dbus-daemon"):
-            salir_saltando("no mutter or no dbus-daemon")
-        bus = os.path.join(temporal, "bus")
-        os.mkdir(bus)
-        configuracion = os.path.join(temporal, "sesion.conf")
-        with open(configuracion, "w") as archivo:
-            archivo.write(ew.BUS_DBUS % ("session", bus))
-        demonio = procesos.iniciar(["dbus-daemon", "--config-file=" + configuracion, "--nofork",
-                                    "--print-address=1"], stdout=subprocess.PIPE,
-                                   stderr=self.registro, text=True)
-        direccion = demonio.stdout.readline().strip()
-        if not direccion:
-            salir_saltando("no private D-Bus session")
-        entorno["DBUS_SESSION_BUS_ADDRESS"] = direccion
-        import dbus
-
-        conexion = dbus.bus.BusConnection(direccion)
-        mutter = procesos.iniciar(
-            ["mutter", "--wayland", "--headless", "--no-x11", "--wayland-display=kovlix-mutter",
-             "--virtual-monitor", "%dx%d" % PANTALLA],
-            env=entorno, stdout=self.registro, stderr=subprocess.STDOUT)
-        listo = ew.esperar(lambda: mutter.poll() is not None or (
-            os.path.exists(os.path.join(runtime, "kovlix-mutter"))
-            and conexion.name_has_owner("org.gnome.Mutter.RemoteDesktop")), 60)
-        if mutter.poll() is not None or not listo:
-            salir_saltando("mutter did not start")
-        self.entrada = ew.EntradaMutter(conexion)
-        self.relevo = Relevo(runtime, "kovlix-relevo", "kovlix-mutter", que)
-        self.entorno = dict(entorno, WAYLAND_DISPLAY="kovlix-relevo", QT_QPA_PLATFORM="wayland",
-                            WAYLAND_DEBUG="1")
-        self.temporal = temporal
-        self.pasadas = self.fallidas = 0
-
-    def iniciar_programa(self, programa, imagenes):
-        self.protocolo = ew.Protocolo(os.path.join(self.temporal, "wayland.log"))
-        self.programa = self.procesos.iniciar(
-            [programa], cwd=imagenes, env=self.entorno, stdout=subprocess.DEVNULL,
-            stderr=open(self.protocolo.ruta, "w"))
-        self.puntero = None
-
-    def comprobar(self, nombre, resultado, detalle=""):
-        if resultado:
-            self.pasadas += 1
-            print("ok: " + nombre)
-        else:
-            self.fallidas += 1
-            print("FAILED: " + nombre + (" (" + detalle + ")" if detalle else ""))
-        sys.stdout.flush()
-        return resultado
-
-    def apuntar(self, x, y):
-        """Moves the pointer to x, y and returns the program's surface it is on
-        there (None if none) once the program has been told, or False when it
-        was not told in time."""
-        if self.puntero == (x, y):
-            self.apuntar(x + 1, y)
-        p = self.protocolo
-        p.leer()
-        antes = p.eventos_puntero
-        self.entrada.mover(x, y)
-        self.puntero = (x, y)
-        if not ew.esperar(lambda: (p.leer(), p.eventos_puntero > antes)[1], 3):
-            return False
-        return p.puntero
-
-    def origen(self, superficie, punto):
-        """The top left corner of the contents of the surface under punto, once
-        two moves a few pixels apart land on it that far apart (mutter's first
-        relative motions of a session land off): None until then."""
-        p = self.protocolo
-        otro = (punto[0] + 7, punto[1] + 5)
-        if self.apuntar(*punto) != superficie.wl_surface:
-            return None
-        antes = p.puntero_local
-        if self.apuntar(*otro) != superficie.wl_surface:
-            return None
-        if (round(p.puntero_local[0] - antes[0]), round(p.puntero_local[1] - antes[1])) != (7, 5):
-            return None
-        # The toolkit's own frame, when the compositor draws none, is around
-        # the contents: as wide left as right, the title bar on top.
-        dx = dy = 0
-        if superficie.geometria:
-            _, _, ancho, alto = superficie.geometria
-            dx = (ancho - ew.ANCHO_PRINCIPAL) // 2
-            dy = alto - ew.ALTO_PRINCIPAL - dx
-        return (round(otro[0] - p.puntero_local[0]) + dx, round(otro[1] - p.puntero_local[1]) + dy)
-
-    def clic(self, x, y):
-        self.apuntar(x, y)
-        p = self.protocolo
-        p.leer()
-        antes = p.botones
-        self.entrada.boton(True)
-        self.entrada.boton(False)
-        return ew.esperar(lambda: (p.leer(), p.botones >= antes + 2)[1], 3)
-
-    def clic_en_principal(self, principal, origen):
-        """A click where the main window has no widget and the error window is
-        not: whether there was such a place."""
-        for x, y in ew.LIBRES:
-            punto = (origen[0] + x, origen[1] + y)
-            if self.apuntar(*punto) == principal.wl_surface:
-                return self.clic(*punto)
-        return False
-
-    def comprobar_error_estandar(self):
-        self.protocolo.leer()
-        otras = [l for l in self.protocolo.lineas if l.strip() and not REGISTRO.match(l)]
-        self.comprobar("nothing on standard error but the protocol log", not otras,
-                       "%d other lines, the first: %r" % (len(otras), otras[:3]))
-
-
-REGISTRO = re.compile(r"^\[\s*[\d.]+\] ")
-
-
-def salir_saltando(motivo):
-    print("SKIPPED: " + motivo)
-    if os.environ.get("KOVLIX_SIN_SALTOS") == "1":
-        print("KOVLIX_SIN_SALTOS=1: a compositor that cannot start is a failure")
-        sys.exit(1)
-    sys.exit(77)
-
-
-def escenario(sesion, programa):
-    p = sesion.protocolo
-    relevo = sesion.relevo
-    principal = ew.esperar(lambda: p.ventana("KOVLIX Calculadora"), 60)
-    if not principal:
-        sesion.comprobar("the main window maps", False, "no main window in 60 s")
-        return
-    centro = (PANTALLA[0] // 2, PANTALLA[1] // 2)
-    origen = ew.esperar(lambda: sesion.origen(principal, centro), 15, 0.1)
-    if not origen:
-        sesion.comprobar("the main window maps", False, "the pointer never entered it")
-        return
-    # An invalid run (the fields are empty): the error window, and with it the
-    # activation client and its pointer.
-    sesion.clic(origen[0] + ew.CALCULAR[0], origen[1] + ew.CALCULAR[1])
-    if relevo.que == "rueda":
-        enviado = ew.esperar(lambda: relevo.visto("axis_value120"), 30)
-        sesion.comprobar("the relay sent the program's own pointer an axis_value120 event",
-                         enviado, "no second seat's pointer seen: %r" % relevo.notas)
-        if not enviado:
-            return
-        # Handled once the program logs it; alive after it if it then still
-        # takes a pointer motion.
-        ew.esperar(lambda: (p.leer(), any(".axis_value120(" in l for l in p.lineas))[1], 10)
-        vivo = sesion.apuntar(*centro) is not False and sesion.programa.poll() is None
-        sesion.comprobar("  and the program lives through it", vivo,
-                         "it ended, status %s" % sesion.programa.poll())
-        if not vivo:
-            return
-    error = ew.esperar(lambda: p.ventana("Error"), 30)
-    if not error:
-        sesion.comprobar("an invalid run opens the error window", False, "none")
-        return
-    with open("/proc/%d/maps" % sesion.programa.pid) as archivo:
-        mapas = {l.split(None, 5)[5].strip() for l in archivo if len(l.split(None, 5)) == 6}
-    modulos = [m for m in mapas if os.path.basename(m) == MODULO]
-    if relevo.que == "roto":
-        sesion.comprobar("a module that does not load is not mapped", not modulos, "%r" % modulos)
-        sesion.comprobar("  and a click on the main window is taken all the same",
-                         sesion.clic_en_principal(principal, origen))
-        sesion.comprobar_error_estandar()
-        return
-    arbol = os.path.dirname(os.path.dirname(programa)) + os.sep
-    sesion.comprobar("the activation module is loaded, from the program's own tree",
-                     modulos and all(m.startswith(arbol) for m in modulos),
-                     "%s mapped: %r" % (MODULO, modulos))
-
-    # Clicks on the main window (under respuesta the first one's activation
-    # is never answered): one must bring the keyboard back to the error
-    # window. mutter gives the keyboard to the window clicked: it counts as
-    # back only once it has been on the main window since the click.
-    def con_teclado():
-        p.leer()
-        return p.teclado == error.wl_surface
-
-    entrada_principal = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@%d," %
-                                   principal.wl_surface)
-    vuelto = False
-    for _ in range(CLICS):
-        p.leer()
-        desde = len(p.lineas)
-        if not sesion.clic_en_principal(principal, origen):
-            break
-        if ew.esperar(con_teclado, 2, 0.05) and (relevo.que != "respuesta" or relevo.descartadas) \
-                and any(entrada_principal.search(l) for l in p.lineas[desde:]):
-            vuelto = True
-            break
-    if relevo.que == "respuesta":
-        sesion.comprobar("the relay dropped the answer to an activation request",
-                         relevo.descartadas == 1, "%r" % relevo.notas)
-    sesion.comprobar("after %s, a click on the main window gives the keyboard back to the "
-                     "error window" % {"rueda": "the pointer event", "fiel": "the error window opens",
-                                       "respuesta": "an answer that never came"}[relevo.que],
-                     vuelto, "the keyboard is on %s after %d clicks; %r" % (
-                         "the error window" if con_teclado() else p.teclado, CLICS, relevo.notas))
-
-
 def copia_con_modulo_roto(programa, temporal):
     """A copy of the program in a tree of its own, with a file that is no
     shared object where it looks for the module; returns the copy."""
@@ -460,36 +239,213 @@ def copia_con_modulo_roto(programa, temporal):
     return destino
 
 
-def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("rueda", "respuesta", "fiel", "roto"):
-        print("usage: relevo_hostil.py rueda|respuesta|fiel|roto PROGRAM IMAGES", file=sys.stderr)
-        return 2
-    que = sys.argv[1]
-    programa, imagenes = os.path.realpath(sys.argv[2]), os.path.realpath(sys.argv[3])
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
-    procesos = ew.Procesos()
+PRINCIPAL = "KOVLIX Calculadora"
+
+
+class Relevada(apoyo.Mandos):
+    """mutter, headless, with its remote desktop input (the desktop suite's
+    session); the relay in front of it; and the program, its protocol log on
+    standard error. What the rows before found is kept for the rows after."""
+
+    def __init__(self, escritorio, que, programa, imagenes):
+        self.escritorio = escritorio
+        self.relevo = Relevo(escritorio.runtime, "kovlix-relevo", escritorio.socket, que)
+        super().__init__(escritorio.entrada,
+                         apoyo.Protocolo(os.path.join(escritorio.temporal, "wayland.log")))
+        entorno = dict(escritorio.entorno_del_programa(), WAYLAND_DISPLAY="kovlix-relevo")
+        self.arbol = os.path.dirname(os.path.dirname(programa)) + os.sep
+        self.programa = escritorio.procesos.iniciar(
+            [programa], cwd=imagenes, env=entorno, stdout=subprocess.DEVNULL,
+            stderr=open(self.protocolo.ruta, "w"))
+        self._principal = None
+        self.origen_principal = None
+        self._error = None
+
+    def principal(self):
+        """The main window and where its contents start: the row fails
+        without."""
+        if self._principal:
+            return self._principal
+        p = self.protocolo
+        principal = apoyo.esperar(lambda: p.ventana(PRINCIPAL), 60)
+        if not principal:
+            pytest.fail("no main window in 60 s")
+        centro = (self.escritorio.pantalla[0] // 2, self.escritorio.pantalla[1] // 2)
+        origen = apoyo.esperar(lambda: self.calibrar(principal, centro), 15, 0.1)
+        if not origen:
+            pytest.fail("the pointer never entered the main window")
+        self.origen_principal = self.punto(principal, origen, apoyo.ANCHO_PRINCIPAL,
+                                           apoyo.ALTO_PRINCIPAL, 0, 0)
+        self._principal = principal
+        return principal
+
+    def en_principal(self, x, y):
+        self.principal()
+        return (self.origen_principal[0] + x, self.origen_principal[1] + y)
+
+    def abrir_error(self):
+        """An invalid run (the fields are empty): the error window, and with
+        it the activation client and its pointer. Whether Calcular's click got
+        through."""
+        return self.clic(*self.en_principal(*apoyo.CALCULAR))
+
+    def error(self):
+        """The error window, from an invalid run if the rows before opened
+        none: the row fails without."""
+        if not self._error:
+            if not self.protocolo.ventana("Error"):
+                self.abrir_error()
+            self._error = apoyo.esperar(lambda: self.protocolo.ventana("Error"), 30)
+            if not self._error:
+                pytest.fail("an invalid run opened no error window")
+        return self._error
+
+    def clic_en_principal(self):
+        """A click where the main window has no widget and the error window is
+        not: whether there was such a place."""
+        principal = self.principal()
+        for x, y in apoyo.LIBRES:
+            punto = self.en_principal(x, y)
+            if self.apuntar(*punto) == principal.wl_surface:
+                return self.clic(*punto)
+        return False
+
+    def modulos(self):
+        """The program's mappings of the activation module."""
+        with open("/proc/%d/maps" % self.programa.pid) as archivo:
+            mapas = {l.split(None, 5)[5].strip() for l in archivo if len(l.split(None, 5)) == 6}
+        return [m for m in mapas if os.path.basename(m) == MODULO]
+
+
+@pytest.fixture(scope="module", params=[pytest.param(q, marks=getattr(pytest.mark, q), id=q)
+                                        for q in ("rueda", "respuesta", "fiel", "roto")])
+def escenario(request):
+    return request.param
+
+
+@pytest.fixture(scope="module")
+def relevada(escenario, request):
+    programa = os.path.realpath(request.config.getoption("programa"))
+    imagenes = os.path.realpath(request.config.getoption("imagenes"))
+    procesos = apoyo.Procesos()
     temporal = tempfile.mkdtemp(prefix="kovlix-relevo-")
-    sesion = None
+    escritorio = actual = None
     try:
-        sesion = Sesion(temporal, procesos, que)
-        if que == "roto":
+        escritorio = apoyo.Escritorio(apoyo.Sesion("mutter", "mutter"), temporal, procesos, None,
+                                      request.config.getoption("qt"))
+        escritorio.iniciar()
+        if escenario == "roto":
             programa = copia_con_modulo_roto(programa, temporal)
-        sesion.iniciar_programa(programa, imagenes)
-        escenario(sesion, programa)
-        sesion.comprobar("the program still runs at the end", sesion.programa.poll() is None,
-                         "it ended, status %s" % sesion.programa.returncode)
-        sesion.entrada.cerrar()
+        actual = Relevada(escritorio, escenario, programa, imagenes)
+        yield actual
     finally:
+        if escritorio and escritorio.entrada:
+            escritorio.entrada.cerrar()
         procesos.parar_todos()
-        if sesion:
-            sesion.relevo.cerrar()
+        if actual:
+            actual.relevo.cerrar()
         if os.environ.get("KOVLIX_DETALLE"):
             print("kept: " + temporal)
         else:
             shutil.rmtree(temporal, ignore_errors=True)
-    print("relay (%s): %d passed, %d failed" % (que, sesion.pasadas, sesion.fallidas))
-    return 1 if sesion.fallidas else 0
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+# --- the rows, in order over one session per scenario ----------------------
+
+
+def test_la_ventana_principal_mapea(relevada):
+    assert relevada.principal().app_id == apoyo.APP_ID
+
+
+@apoyo.solo(lambda escenario, qt: escenario == "rueda")
+def test_rueda_el_relevo_manda_su_evento_al_puntero_del_programa(relevada):
+    """Sent when the activation client takes its seat's pointer: when the
+    error window first opens."""
+    relevo = relevada.relevo
+    if not relevada.protocolo.ventana("Error"):
+        assert relevada.abrir_error(), "Calcular's click never reached the program"
+    assert apoyo.esperar(lambda: relevo.visto("axis_value120"), 30), \
+        "no second seat's pointer seen: %r" % relevo.notas
+
+
+@apoyo.solo(lambda escenario, qt: escenario == "rueda")
+def test_rueda_y_el_programa_lo_sobrevive(relevada):
+    """Handled once the program logs it; alive after it if it then still
+    takes a pointer motion."""
+    p = relevada.protocolo
+    assert relevada.relevo.visto("axis_value120"), "the row before sent no event"
+    assert apoyo.esperar(lambda: (p.leer(), any(".axis_value120(" in l for l in p.lineas))[1],
+                         10), "the program never logged the event"
+    vivo = relevada.apuntar(*relevada.en_principal(*apoyo.LIBRES[0])) is not False
+    assert vivo and relevada.programa.poll() is None, \
+        "it ended, status %s" % relevada.programa.poll()
+
+
+def test_una_corrida_invalida_abre_el_error(relevada):
+    relevada.error()
+
+
+@apoyo.solo(lambda escenario, qt: escenario != "roto")
+def test_el_modulo_de_activacion_es_el_del_arbol_del_programa(relevada):
+    relevada.error()
+    modulos = relevada.modulos()
+    assert modulos and all(m.startswith(relevada.arbol) for m in modulos), \
+        "%s mapped: %r" % (MODULO, modulos)
+
+
+@apoyo.solo(lambda escenario, qt: escenario == "roto")
+def test_roto_un_modulo_que_no_carga_no_se_mapea(relevada):
+    relevada.error()
+    assert not relevada.modulos(), "%r" % relevada.modulos()
+
+
+@apoyo.solo(lambda escenario, qt: escenario == "roto")
+def test_roto_y_un_clic_en_la_principal_se_toma_igual(relevada):
+    relevada.error()
+    assert relevada.clic_en_principal(), "the click never reached the program"
+
+
+@apoyo.solo(lambda escenario, qt: escenario == "roto")
+def test_roto_nada_en_la_salida_de_errores_sino_el_registro(relevada):
+    relevada.error()
+    relevada.protocolo.leer()
+    otras = [l for l in relevada.protocolo.lineas
+             if l.strip() and not apoyo.LINEA_DEL_REGISTRO.match(l)]
+    assert not otras, "%d other lines, the first: %r" % (len(otras), otras[:3])
+
+
+@apoyo.solo(lambda escenario, qt: escenario != "roto")
+def test_un_clic_en_la_principal_devuelve_el_teclado_al_error(relevada, escenario):
+    """Clicks on the main window (under respuesta the first one's activation
+    is never answered): one must bring the keyboard back to the error
+    window. mutter gives the keyboard to the window clicked: it counts as
+    back only once it has been on the main window since the click."""
+    p, relevo = relevada.protocolo, relevada.relevo
+    error, principal = relevada.error(), relevada.principal()
+
+    def con_teclado():
+        p.leer()
+        return p.teclado == error.wl_surface
+
+    entrada_principal = re.compile(r"wl_keyboard@\d+\.enter\(\d+, wl_surface@%d," %
+                                   principal.wl_surface)
+    vuelto = False
+    for _ in range(CLICS):
+        p.leer()
+        desde = len(p.lineas)
+        if not relevada.clic_en_principal():
+            break
+        if apoyo.esperar(con_teclado, 2, 0.05) and (escenario != "respuesta" or relevo.descartadas) \
+                and any(entrada_principal.search(l) for l in p.lineas[desde:]):
+            vuelto = True
+            break
+    if escenario == "respuesta":
+        assert relevo.descartadas == 1, \
+            "the relay did not drop the answer to an activation request: %r" % relevo.notas
+    assert vuelto, "the keyboard is on %s after %d clicks; %r" % (
+        "the error window" if con_teclado() else p.teclado, CLICS, relevo.notas)
+
+
+def test_el_programa_sigue_corriendo_al_final(relevada):
+    relevada.principal()
+    assert relevada.programa.poll() is None, "it ended, status %s" % relevada.programa.returncode
