@@ -20,7 +20,8 @@ como_root() {
 
 # instalar_dependencias [PROFILE...]: the build dependencies of
 # debian/control with these build profiles (none: the build and its
-# build-time tests; pkg.kovlix-calculadora.pruebas: every suite of ./check;
+# build-time tests; nocheck: the program's build alone, for ./run;
+# pkg.kovlix-calculadora.pruebas: every suite of ./check;
 # nocheck,pkg.kovlix-calculadora.banco: the benchmarks), through
 # apt-get build-dep. dpkg-checkbuilddeps (dpkg-dev, part of every build's
 # build-essential) says first whether anything is missing: when it is not
@@ -44,6 +45,25 @@ instalar_dependencias() {
     como_root "${apt[@]}" update
     como_root env DEBIAN_FRONTEND=noninteractive "${apt[@]}" build-dep -y --no-install-recommends \
         "${con_perfiles[@]}" "$kovlix_raiz"
+}
+
+# instalar_lo_que_el_programa_pide: what the package depends on besides the
+# libraries it links (the Depends of debian/control's binary package but the
+# substitution variables, each by its first alternative: the layout's
+# font), for ./run, which builds without the tests (the nocheck profile).
+instalar_lo_que_el_programa_pide() {
+    local control="$kovlix_raiz/debian/control" faltan=() paquete
+    command -v apt-get >/dev/null 2>&1 || return 0
+    for paquete in $(awk '/^Package:/ { binario = 1 }
+        binario && /^[A-Za-z-]+:/ { campo = ($1 == "Depends:") }
+        binario && campo && /^ / && !/\$\{/ { sub(/^ +/, ""); sub(/ *[|,(].*/, ""); print }' "$control"); do
+        dpkg-query -W -f='${Status}' "$paquete" 2>/dev/null | grep -q ' installed$' ||
+            faltan+=("$paquete")
+    done
+    [ ${#faltan[@]} -gt 0 ] || return 0
+    echo "Installing what the program needs to start: ${faltan[*]}"
+    como_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 -q install -y \
+        --no-install-recommends "${faltan[@]}"
 }
 
 # The tests run the number layer and the calculation under a decimal-comma

@@ -19,23 +19,14 @@ construccion=$1
 fuente=$(cd "$2" && pwd)
 aqui=$(cd "$(dirname "$0")" && pwd)
 con_xvfb="$aqui/../ventana_real/con_xvfb.sh"
+# The shell suites' helpers: comprobar, each check's output shown only
+# when it fails, and resumen.
+# shellcheck source=tests/ventana_real/ventana_real.sh
+. "$aqui/../ventana_real/ventana_real.sh"
 temporal=$(mktemp -d)
 trap 'rm -rf "$temporal"' EXIT
+comprobar_registro="$temporal/ultima.log"
 id=example.kovlix.Calculadora
-pasadas=0
-fallidas=0
-comprobar() {
-    local nombre=$1
-    shift
-    if "$@" >"$temporal/ultima.log" 2>&1; then
-        pasadas=$((pasadas + 1))
-        echo "ok: $nombre"
-    else
-        fallidas=$((fallidas + 1))
-        echo "FAILED: $nombre"
-        sed 's/^/    /' "$temporal/ultima.log"
-    fi
-}
 contiene() { grep -qxF -- "$2" "$1"; }
 # Under a time limit: the command ends within LIMIT seconds or fails.
 limitado() {
@@ -306,5 +297,4 @@ if [ -n "$dsc" ] && [ -n "$deb" ]; then
             limitado 300 env KOVLIX_PROGRAMA="$raiz/usr/bin/kovlix-calculadora" "$arbol/debian/tests/ventana"
     fi
 fi
-echo "$pasadas passed, $fallidas failed"
-[ "$fallidas" -eq 0 ]
+resumen

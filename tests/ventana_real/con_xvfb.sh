@@ -26,21 +26,12 @@ while [ $# -gt 0 ]; do
     esac
 done
 
+# The shell suites' helpers: parar.
+# shellcheck source=tests/ventana_real/ventana_real.sh
+. "$(dirname "$0")/ventana_real.sh"
 temporal=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
-# Ends a process and waits for it, 5 s at most before it is killed outright.
-parar() {
-    local pid=$1 i
-    [ -n "$pid" ] || return 0
-    kill "$pid" 2>/dev/null || return 0
-    for i in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
 terminar() {
     parar "$wm_pid"
     parar "$xvfb_pid"

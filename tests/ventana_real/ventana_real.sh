@@ -1,6 +1,6 @@
-# Helpers of the real-window suites (e2e.sh, confiabilidad.sh,
-# escritorios.sh, lector_de_pantalla.sh...), sourced by each, and their
-# common start, empezar_suite. Also here: waiting, stopping a process, a
+# Helpers of the shell suites (e2e.sh, confiabilidad.sh, escritorios.sh,
+# lector_de_pantalla.sh..., tests/paquete/paquete.sh) and of con_xvfb.sh,
+# sourced by each, and the suites' common start, empezar_suite. Also here: waiting, stopping a process, a
 # stand-in browser launcher, reading a window's place and taking its
 # picture, and clicking and typing into the calculator's fields with real X
 # events.
@@ -25,21 +25,34 @@ al_salir() {
     rm -rf "$temporal"
 }
 
-# comprobar NAME COMMAND...: one check, counted in pasadas and fallidas.
-# A suite may define al_fallar to say more about a failed check.
+# comprobar NAME COMMAND...: one check, counted in pasadas and fallidas; its
+# status is the command's, so that checks that need this one can go under
+# "if comprobar ...". A suite may define al_fallar to say more about a
+# failed check. With
+# comprobar_registro set (a file), the command's output goes there and is
+# shown, indented, only when the check fails.
 pasadas=0
 fallidas=0
+comprobar_registro=""
 comprobar() {
-    local nombre=$1
+    local nombre=$1 bien
     shift
-    if "$@"; then
+    if [ -n "$comprobar_registro" ]; then
+        "$@" >"$comprobar_registro" 2>&1
+    else
+        "$@"
+    fi
+    bien=$?
+    if [ "$bien" -eq 0 ]; then
         pasadas=$((pasadas + 1))
         echo "ok: $nombre"
     else
         fallidas=$((fallidas + 1))
         echo "FAILED: $nombre"
+        [ -z "$comprobar_registro" ] || sed 's/^/    /' "$comprobar_registro"
         if declare -F al_fallar >/dev/null; then al_fallar; fi
     fi
+    return "$bien"
 }
 
 # resumen [NAME]: the counts of the checks, last thing a suite does; its
@@ -90,8 +103,8 @@ buscar_ventana() {
     return 1
 }
 
-# parar PID: ends a process, 5 s at most before it is killed outright (no
-# PID: nothing).
+# parar PID: ends a process and waits for it, 5 s at most before it is
+# killed outright (no PID: nothing). Never fails, also under set -e.
 parar() {
     [ -n "$1" ] || return 0
     kill "$1" 2>/dev/null || return 0
@@ -99,8 +112,8 @@ parar() {
         kill -0 "$1" 2>/dev/null || break
         sleep 0.1
     done
-    kill -KILL "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
+    kill -KILL "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
 }
 
 # navegador_falso DIR: a stand-in browser launcher, DIR/bin/xdg-open, that
