@@ -38,6 +38,17 @@ public:
         principal->installEventFilter(this);
         if (QWindow *nativa = principal->windowHandle()) nativa->installEventFilter(this);
         ventana->installEventFilter(this);
+        // On Wayland the window is never seen minimized: the toolkit asks
+        // the compositor to minimize it (as its own title bar's minimize
+        // does) and puts it back to its former state at once, since the
+        // compositor says nothing of it. The request itself is all there is
+        // to follow.
+        if (QWindow *nativa = ventana->windowHandle())
+            QObject::connect(
+                nativa, &QWindow::windowStateChanged, this, [this](Qt::WindowState estado) {
+                    if (estado == Qt::WindowMinimized && ActivacionWayland::en_wayland())
+                        minimizar_con_la_ventana();
+                });
     }
 
     bool eventFilter(QObject *objeto, QEvent *evento) override {
@@ -57,7 +68,11 @@ public:
         case QEvent::MouseButtonRelease: traer(true); break;
         case QEvent::WindowStateChange:
             // The main window back from minimized brings the other one back.
-            if (objeto == principal && !principal->isMinimized()) traer(true, true);
+            // On Wayland it is never seen minimized (see the constructor):
+            // there it comes back activated, which brings the other one.
+            if (objeto == principal && !principal->isMinimized() &&
+                !ActivacionWayland::en_wayland())
+                traer(true, true);
             break;
         default: break;
         }
@@ -89,6 +104,12 @@ private:
                 principal->setWindowState(principal->windowState() | Qt::WindowMinimized);
             else if (!destino->isMinimized() && principal->isMinimized())
                 principal->setWindowState(principal->windowState() & ~Qt::WindowMinimized);
+        });
+    }
+
+    void minimizar_con_la_ventana() {
+        QTimer::singleShot(0, ventana, [this] {
+            if (principal && ventana->isVisible()) principal->showMinimized();
         });
     }
 

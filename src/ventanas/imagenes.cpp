@@ -10,11 +10,13 @@
 #include <QFileInfo>
 #include <QIconEngine>
 #include <QImageReader>
+#include <QLibraryInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOption>
+#include <QVersionNumber>
 
 #include <algorithm>
 #include <cstdlib>
@@ -238,7 +240,15 @@ public:
     bool isNull() override { return base_.isNull(); }
     QPixmap scaledPixmap(const QSize &tamano, QIcon::Mode modo, QIcon::State estado,
                          qreal escala) override {
-        return a_escala(tamano, modo, estado, escala);
+        // Qt 6.8 asks with the icon's own size, in the layout's pixels;
+        // earlier releases (and the hook below) with that size times the
+        // scale. Taken as the screen's pixels, the former would draw the
+        // picture for a smaller icon, which the toolkit then shows at scale
+        // 1, enlarged and blurred. The toolkit loaded decides, not the one
+        // built against.
+        static const bool tamano_de_la_disposicion =
+            QLibraryInfo::version() >= QVersionNumber(6, 8);
+        return a_escala(tamano_de_la_disposicion ? tamano * escala : tamano, modo, estado, escala);
     }
 #endif
     void virtual_hook(int id, void *datos) override {

@@ -16,6 +16,7 @@
 #if QT_VERSION_MAJOR >= 6
 #include "menu_de_copia.h"
 #endif
+#include "tamano_fijo.h"
 #include "traduccion_qt.h"
 #include "traza.h"
 #include "ventana1.h"
@@ -169,6 +170,7 @@ void Ui_trust::setupUi(QDialog *trust) {
     trust->setModal(false);
     const EscalaDelDiseno escala(trust);
     trust->setFixedSize(escala(QSize(795, 407)));
+    kovlix::mantener_tamano_fijo(trust);
     // The pictures grow with the layout, the banner's second one too, which
     // shows only from the first rotation step.
     for (kovlix::ImagenDeArchivo *imagen : {&imagen_logo, &imagen_banner_1, &imagen_banner_2})

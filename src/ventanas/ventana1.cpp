@@ -2,6 +2,7 @@
 
 #include "destruida_desde_fuera.h"
 #include "prueba1.h"
+#include "tamano_fijo.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -39,6 +40,7 @@ void Ui_Error::setupUi(QWidget *Error) {
     // Grown with the font DPI as the main window is.
     const EscalaDelDiseno escala(Error);
     Error->setFixedSize(escala(QSize(317, 112)));
+    kovlix::mantener_tamano_fijo(Error);
     // The main window alone decides when the program ends.
     Error->setAttribute(Qt::WA_QuitOnClose, false);
     // Its family stays the layout's under a desktop theme's font, as in the

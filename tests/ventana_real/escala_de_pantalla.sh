@@ -8,7 +8,9 @@
 # 795 x 407 and the logo and the banner show their own files' pixels (at
 # 192 dpi, without Xft.dpi, Qt 5 draws both at 2, told so by the program
 # whatever its release would take by itself, and Qt 6 at 1). Real
-# fractional scales stay fractional (Xft.dpi 120, QT_SCALE_FACTOR=1.5). And
+# fractional scales stay fractional (Xft.dpi 120, QT_SCALE_FACTOR=1.5). At
+# QT_SCALE_FACTOR 2 and 3 the logo and the banner show their @2x and @3x
+# files' pixels, as sharp as the text. And
 # the web browser the program starts is not told the dots per inch the
 # toolkit was given.
 # Runs its own X servers (con_xvfb.sh), one after another, without a window
@@ -81,17 +83,36 @@ igual_que() {
 # window's background: the logo's 190 x 220 picture centred on its 191 x 221
 # button at 20,30, the banner's 800 x 70 one at -2,340, clipped by the
 # window. Edge pixels of the logo are blended with its alpha, so a unit of
-# rounding is allowed there.
+# rounding is allowed there. At a scale N of 2 or 3 (con_sus_pixeles NAME N)
+# everything is N times as large and the pictures are their @Nx variants,
+# drawn with the screen's pixels; the toolkit rounds the half pixels of
+# their centring either way, so each may lie a pixel off its place.
 con_sus_pixeles() {
-    local captura="$temporal/$1.png" fondo
+    local captura="$temporal/$1.png" n=${2:-1} v="" fondo
+    [ "$n" = 1 ] || v=@${n}x
     fondo=$(convert "$captura" -format '%[pixel:p{5,5}]' info:)
-    convert "$imagenes/zavirez.png" -background "$fondo" -flatten "$temporal/logo.png"
-    convert "$captura" -crop 190x220+21+31 +repage "$temporal/logo_visto.png"
-    convert "$imagenes/banner1resize.gif[0]" -background "$fondo" -flatten \
-        -crop 795x67+2+0 +repage "$temporal/banner.png"
-    convert "$captura" -crop 795x67+0+340 +repage "$temporal/banner_visto.png"
-    [ "$(distintos -fuzz 1% "$temporal/logo_visto.png" "$temporal/logo.png")" = 0 ] &&
-        [ "$(distintos "$temporal/banner_visto.png" "$temporal/banner.png")" = 0 ]
+    convert "$imagenes/zavirez$v.png" -background "$fondo" -flatten "$temporal/logo.png"
+    convert "$imagenes/banner1resize$v.gif[0]" -background "$fondo" -flatten \
+        -crop $((795 * n))x$((67 * n))+$((2 * n))+0 +repage "$temporal/banner.png"
+    en_su_sitio "$captura" "$temporal/logo.png" $((21 * n)) $((31 * n)) "$n" -fuzz 1% &&
+        en_su_sitio "$captura" "$temporal/banner.png" 0 $((340 * n)) "$n"
+}
+# en_su_sitio CAPTURE PICTURE X Y N [COMPARE OPTIONS...]: PICTURE is in
+# CAPTURE at X,Y, or at 2 or 3 (N) up to a pixel off it.
+en_su_sitio() {
+    local captura=$1 imagen=$2 x=$3 y=$4 n=$5 tamano dx dy holgura=0
+    shift 5
+    [ "$n" = 1 ] || holgura=1
+    tamano=$(identify -format '%wx%h' "$imagen")
+    for dx in $(seq $((-holgura)) "$holgura"); do
+        for dy in $(seq $((-holgura)) "$holgura"); do
+            [ $((x + dx)) -ge 0 ] || continue
+            convert "$captura" -crop "$tamano+$((x + dx))+$((y + dy))" +repage \
+                "$temporal/visto.png"
+            [ "$(distintos "$@" "$temporal/visto.png" "$imagen")" = 0 ] && return 0
+        done
+    done
+    return 1
 }
 sin_ppp_heredados() { [ "$(cat "$temporal/$1.png.entorno" 2>/dev/null)" = QT_FONT_DPI=unset ]; }
 
@@ -107,6 +128,8 @@ casos=(
     "1366_xft_120 1366x768 96 120"
     "exacta_1_5 1920x1200 96 - QT_SCALE_FACTOR=1.5"
     "1366_1_5 1366x768 96 - QT_SCALE_FACTOR=1.5"
+    "escala_2 1920x1200 96 - QT_SCALE_FACTOR=2"
+    "escala_3 2560x1600 96 - QT_SCALE_FACTOR=3"
 )
 declare -A referencia_de=([1366_a_96]=exacta_96 [1280_a_96]=exacta_96 [2732_a_192]=exacta_192
     [1366_xft_120]=exacta_xft_120 [1366_1_5]=exacta_1_5)
@@ -137,6 +160,13 @@ caso=1366_xft_120 referencia=exacta_96
 comprobar "Xft.dpi 120: drawn at 1.25, not at 1" test "$(tamano 1366_xft_120)" != 795x407
 caso=1366_1_5 referencia=exacta_96
 comprobar "QT_SCALE_FACTOR=1.5: drawn at 1.5, not at 1" test "$(tamano 1366_1_5)" != 795x407
+for n in 2 3; do
+    caso=escala_$n referencia=exacta_96
+    comprobar "QT_SCALE_FACTOR=$n: $((795 * n)) x $((407 * n))" \
+        test "$(tamano "$caso")" = $((795 * n))x$((407 * n))
+    comprobar "QT_SCALE_FACTOR=$n: the logo and the banner show their @${n}x files' pixels" \
+        con_sus_pixeles "$caso" "$n"
+done
 for caso in 1366_a_96 2732_a_192; do
     comprobar "$caso: the web browser is not told the toolkit's dots per inch" \
         sin_ppp_heredados "$caso"
