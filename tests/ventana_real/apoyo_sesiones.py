@@ -289,6 +289,12 @@ class EntradaMutter:
     def tecla(self, nombre, abajo):
         self.sesion.NotifyKeyboardKeycode(TECLAS[nombre], self.dbus.Boolean(abajo))
 
+    # No barrier (None): neither the program nor mutter's D-Bus interfaces
+    # hear when a window mutter or gnome-shell has just mapped, moved or
+    # raised has settled where the pointer meets it (their map animations run
+    # on a clock of their own, and no request of theirs answers after one).
+    barrera = None
+
     def cerrar(self):
         try:
             self.sesion.Stop()
@@ -324,6 +330,14 @@ class EntradaKwin:
     def tecla(self, nombre, abajo):
         self._orden("tecla %d %d" % (TECLAS[nombre], 1 if abajo else 0))
 
+    @staticmethod
+    def barrera(mover):
+        """kwin has raised, activated or placed what the input before asked
+        for by the time it answers the input client's round trip (it handles
+        input as it takes it), and moves the pointer's focus with its stacking
+        order: nothing more to wait for."""
+        return True
+
     def cerrar(self):
         try:
             self.proceso.stdin.close()
@@ -335,8 +349,9 @@ class EntradaX11:
     """weston's X11 backend shows its output as a window of the X server; real
     X input on that window is its seat's input."""
 
-    def __init__(self, origen):
+    def __init__(self, origen, ventana):
         self.x0, self.y0 = origen
+        self.ventana = ventana
 
     def _xdotool(self, *args):
         subprocess.run(["xdotool"] + list(args), check=True, timeout=ESPERA)
@@ -349,6 +364,22 @@ class EntradaX11:
 
     def tecla(self, nombre, abajo):
         self._xdotool("keydown" if abajo else "keyup", nombre)
+
+    def imagen(self):
+        """What the output's window shows now, its pixels."""
+        return subprocess.run(["import", "-window", self.ventana, "rgb:-"], capture_output=True,
+                              timeout=ESPERA).stdout
+
+    def barrera(self, mover):
+        """Once weston has repainted after what it was sent before: it picks
+        the surface under the pointer from the stacking of its last repaint,
+        so a raise or a placement shows to the pointer only from the next one.
+        weston draws the pointer into its output itself: a motion (mover())
+        repaints it, and a change in the output's pixels is that repaint.
+        Whether it came."""
+        antes = self.imagen()
+        mover()
+        return bool(esperar(lambda: self.imagen() != antes, 10, 0.05))
 
     def cerrar(self):
         pass
@@ -571,8 +602,8 @@ class Escritorio:
         self.entrada = EntradaKwin(self.procesos, self.entrada_falsa, entorno, self.registro)
 
     def _iniciar_weston(self):
-        if not shutil.which("weston") or not shutil.which("xdotool"):
-            pytest.skip("no weston or no xdotool")
+        if not shutil.which("weston") or not shutil.which("xdotool") or not shutil.which("import"):
+            pytest.skip("no weston, no xdotool or no ImageMagick's import")
         if not self.entorno.get("DISPLAY"):
             pytest.skip("weston's X11 backend needs an X server (con_xvfb.sh)")
         # No panel: the whole output is for the windows.
@@ -604,7 +635,7 @@ class Escritorio:
         # centre, on a screen not much larger than the output) never enters.
         subprocess.run(["xdotool", "mousemove", str(x + self.pantalla[0]), str(y + self.pantalla[1])],
                        check=True, timeout=ESPERA)
-        self.entrada = EntradaX11((x, y))
+        self.entrada = EntradaX11((x, y), ventana[0])
 
     def guion_kwin(self, codigo):
         """Runs a KWin script; returns what it printed (print() goes to kwin's
@@ -701,12 +732,12 @@ class Mandos:
         self.protocolo = protocolo
         self.puntero = None  # where the pointer was sent last
 
-    def apuntar(self, x, y):
+    def apuntar(self, x, y, limite=3):
         """Moves the pointer to x, y (compositor coordinates) and returns the
         program's surface that it is on there (None if none) once the program
-        has been told, or False when it was not told in time."""
+        has been told, or False when it was not told in limite seconds."""
         if self.puntero == (x, y):
-            self.apuntar(x + 1, y)
+            self.apuntar(x + 1, y, limite)
         self.protocolo.leer()
         antes = self.protocolo.eventos_puntero
         self.entrada.mover(x, y)
@@ -716,7 +747,7 @@ class Mandos:
             self.protocolo.leer()
             return self.protocolo.eventos_puntero > antes
 
-        if not esperar(movido, 3):
+        if not esperar(movido, limite):
             return False
         return self.protocolo.puntero
 
@@ -767,6 +798,32 @@ class Mandos:
             return len(self.protocolo.teclas) > antes
 
         return esperar(llegada, 3)
+
+    def asentado(self, mirar):
+        """What mirar() sees (through the pointer) once the compositor has done
+        with the input sent before: one look after its barrier (kwin's round
+        trip, weston's next repaint). mutter and gnome-shell have none (see
+        EntradaMutter): there a look counts once the next one, a moment later,
+        agrees, ten tries at most; None when no two did."""
+        if self.entrada.barrera is not None:
+            return mirar() if self.tras_el_compositor() else None
+        for _ in range(10):
+            primero = mirar()
+            time.sleep(0.2)
+            if primero is not None and mirar() == primero:
+                return primero
+        return None
+
+    def tras_el_compositor(self):
+        """Once what the compositor did with the input before shows where the
+        pointer looks: after its barrier, or where it has none (mutter and
+        gnome-shell, see EntradaMutter) after a moment. Whether a barrier that
+        should have come did."""
+        if self.entrada.barrera is None:
+            time.sleep(0.2)
+            return True
+        # The motion ends a pixel off, where weston must draw the pointer anew.
+        return self.entrada.barrera(lambda: self.apuntar(*alternar(self.puntero, self.puntero)))
 
     @staticmethod
     def margen(superficie, ancho, alto):

@@ -38,12 +38,11 @@ compositor's log).
 import os
 import shutil
 import tempfile
-import time
 
 import pytest
 
 from apoyo_sesiones import (ACEPTAR, ALTO_ERROR, ALTO_PRINCIPAL, ANCHO_ERROR, ANCHO_PRINCIPAL,
-                            APP_ID, CALCULAR, LIBRES, LINEA_DEL_REGISTRO, LOGO, Escritorio,
+                            APP_ID, CALCULAR, ESPERA, LIBRES, LINEA_DEL_REGISTRO, LOGO, Escritorio,
                             Mandos, Procesos, Protocolo, Sesion, alternar, centro, esperar,
                             interseccion, solo)
 
@@ -151,14 +150,10 @@ class Corrida(Mandos):
 
     def encima(self, error, solape):
         """Whether the error window is on top where it overlaps the main
-        window, and still is a moment later: weston picks the surface under
-        the pointer from the stacking of its last repaint, so a look right
-        after a click may see the order from before it."""
-        for _ in range(2):
-            if self.apuntar(*alternar(solape, self.puntero)) != error.wl_surface:
-                return False
-            time.sleep(0.25)
-        return True
+        window, once the compositor has done with the click before (a raise
+        may show to the pointer only later: Mandos.asentado)."""
+        return bool(self.asentado(lambda: self.apuntar(*alternar(solape, self.puntero))
+                                  == error.wl_surface))
 
     def clic_en_principal(self):
         """A click on a free place of the main window, one where the pointer
@@ -201,7 +196,7 @@ class Corrida(Mandos):
         """Where the error window's surface is now: a compositor may move a
         dialog after it maps (mutter centres it on its parent, and under load
         a just-mapped one is seen on its way there), so the place counts once
-        two looks a moment apart agree."""
+        the compositor has settled (Mandos.asentado)."""
         error, solape = self.error, self.solape
 
         def donde():
@@ -209,13 +204,7 @@ class Corrida(Mandos):
                 return None
             return self.origen(error, *self.puntero)
 
-        origen = None
-        for _ in range(10):
-            primero = donde()
-            time.sleep(0.2)
-            if primero is not None and donde() == primero:
-                origen = primero
-                break
+        origen = self.asentado(donde)
         return origen if origen is not None else self.rect_error[:2]
 
     def abrir_error(self, calcular=True):
@@ -233,13 +222,14 @@ class Corrida(Mandos):
         # Where it is: the pointer over the main window's place until it meets
         # the error window. A compositor may still move a window it has just
         # mapped (to centre it on its parent, say), so the place is looked up
-        # again until the overlap's centre agrees, a few times at most.
+        # once the compositor has settled, and again until the overlap's
+        # centre agrees, a few times at most.
         x0, y0, ancho, alto = self.rect_principal
         puntos = [(x0 + ancho // 2, y0 + alto // 2)] + [
             (x, y) for y in range(y0 + 20, y0 + alto, 60) for x in range(x0 + 20, x0 + ancho, 80)]
         for intento in range(10):
-            if intento:
-                time.sleep(0.3)
+            if intento or self.entrada.barrera is not None:
+                self.tras_el_compositor()
             encontrado = None
             for punto in puntos:
                 if self.apuntar(*punto) == error.wl_surface:
@@ -294,12 +284,16 @@ class Corrida(Mandos):
 
     def sin_pagina(self):
         """The pages opened and the logo's trace lines since logo_antes, once
-        the key just typed has been handled. The program has handled it once
-        it has taken a pointer motion sent after the key reached it (its
-        window system events are handled in order, each batch before the next
-        is read); a page it opened then has its launcher started, and once no
-        launcher runs, recorded."""
-        self.apuntar(*alternar(self.puntero, None))
+        the key just typed has been read: the program has read it once it
+        has taken a pointer motion sent after the key reached it (its window
+        system events are handled in order, each batch before the next is
+        read), waited for as long as any condition; a page it opened then has
+        its launcher started, and once no launcher runs, recorded. (A later
+        click on the logo would show the widgets handled the key too, but its
+        trace line and page are the very ones a key that opens the page
+        leaves: which came first would not show.)"""
+        if self.apuntar(*alternar(self.puntero, None), limite=ESPERA) is False:
+            pytest.fail("the pointer motion after the key never reached the program")
         esperar(lambda: not self.lanzadores_vivos())
         return (self.paginas_abiertas(),
                 self.lineas_de_traza().count("Se clickeo el logo") - self.logo_antes)
