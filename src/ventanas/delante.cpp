@@ -38,6 +38,10 @@ public:
         principal->installEventFilter(this);
         if (QWindow *nativa = principal->windowHandle()) nativa->installEventFilter(this);
         ventana->installEventFilter(this);
+        // mutter opens it on the main window only when it knows it for a
+        // dialog of it before its first frame (which the toolkit draws once
+        // back in the event loop); neither toolkit's Wayland plug-in says so.
+        if (ActivacionWayland::en_wayland()) activacion.como_dialogo(ventana->windowHandle());
     }
 
     bool eventFilter(QObject *objeto, QEvent *evento) override {

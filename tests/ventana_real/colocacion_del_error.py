@@ -309,16 +309,6 @@ def _con_error(corrida):
     return corrida.error
 
 
-# mutter 43 centres a window on its parent only when it is a dialog, and a
-# Wayland client makes it one only through GTK's gtk_shell1
-# (gtk_surface1.set_modal, after get_toplevel and before the first buffer);
-# neither Qt 5.15's nor Qt 6.4's Wayland plug-in sends it, whatever the
-# window's modality. Marked so from the program, it opens on its parent here,
-# but mutter then stops sending the main window pointer events for a while,
-# which the desktop suite's clicks on the locked main window catch. Strict,
-# so that the program placing it makes this row pass and the mark come off.
-@pytest.mark.xfail(strict=True, reason="mutter 43 places a Wayland window that is no dialog "
-                                       "as a new window, not on its parent")
 def test_el_error_se_abre_sobre_su_ventana(corrida):
     _con_error(corrida)
     if not corrida.situado:

@@ -10,6 +10,10 @@ and a client must live with, a scenario each (a mark each):
   fiel: nothing (the package suite runs the installed program so);
   roto: nothing, but the program runs from a copy of its tree whose
   module is a file that does not load.
+In every scenario the relay hides GTK's gtk_shell1 from the program, as a
+compositor without it (kwin, weston) has it: with it the error window is a
+modal dialog for mutter, which then keeps clicks on the main window to
+itself, and no activation is asked for.
 The rows, in order over one session per scenario: the main window maps; an
 invalid run opens the error window (rueda: the relay sent its pointer event,
 and the program lives through it); the activation module is loaded from the
@@ -47,6 +51,7 @@ import apoyo_sesiones as apoyo
 DISPLAY_GET_REGISTRY = 1  # request of wl_display@1
 DISPLAY_DELETE_ID = 1  # event of wl_display@1
 REGISTRY_BIND = 0
+REGISTRY_GLOBAL = 0  # event
 SEAT_GET_POINTER = 0
 ACTIVATION_GET_TOKEN = 1
 TOKEN_DONE = 0
@@ -158,6 +163,12 @@ class Conexion:
             borrado = struct.unpack_from("<I", mensaje, 8)[0]
             self.tipo.pop(borrado, None)
             self.fichas.discard(borrado)
+        elif self.tipo.get(objeto, (None,))[0] == "wl_registry" and opcode == REGISTRY_GLOBAL \
+                and _cadena(mensaje, 12)[0] == "gtk_shell1":
+            # Through it the program makes the error window a modal dialog,
+            # and mutter then keeps the clicks on the main window to itself:
+            # the activation these scenarios are about is asked for on them.
+            return []
         elif self.relevo.que == "respuesta" and objeto in self.fichas and \
                 opcode == TOKEN_DONE and not self.relevo.descartadas:
             self.relevo.descartadas += 1
