@@ -34,15 +34,17 @@ SUPER, MAYUSCULAS, DERECHA = 125, 42, 106
 # in pixels of the screen: less than its height at scale 1 (112).
 PASO = 50
 # How far the error window's centre may lie from the main window's vertical
-# centre line, in the pointer's units. mutter centres a dialog on its parent
-# to the pixel (a third of the way down; gnome-shell attaches it under the
-# parent's top and keeps it centred), and kwin centres it; but mutter 43
-# centres a new window with the width it has at the primary monitor's
-# scale, and on the main window's monitor at another scale (1 and 2 here)
-# it is then drawn at twice or half that width from the same left edge: a
-# quarter of its width off. And a few units for the pointer's reading and a
-# frame not as wide on both sides.
-HOLGURA = apoyo.ANCHO_ERROR // 4 + 8
+# centre line, in the pointer's units: a few units for the pointer's reading
+# and a frame not as wide on both sides. mutter centres a dialog on its
+# parent to the pixel (a third of the way down; gnome-shell attaches it under
+# the parent's top). But bare mutter 43 places a new window once, with the
+# size it has at the primary monitor's scale: on a monitor of twice that
+# scale it is then drawn twice as wide from the same left edge, its centre
+# a quarter of its frame's width to the right (81 units with the toolkit's
+# frame). gnome-shell keeps an attached dialog centred on its parent as its
+# size changes, so it is centred there too.
+HOLGURA = 8
+HOLGURA_A_OTRA_ESCALA = apoyo.ANCHO_ERROR // 4 + HOLGURA
 
 
 class Pantallas:
@@ -321,7 +323,10 @@ def test_el_error_se_abre_sobre_su_ventana(corrida):
     assert monitor == monitor_principal, \
         "the error window's centre %s is on monitor %s, the main window's %s on %s" % (
             centro, monitor, centro_principal, monitor_principal)
-    assert _rect_en(principal, centro) and abs(centro[0] - centro_principal[0]) <= HOLGURA, \
+    escala, escala_primaria = corrida.monitores[monitor_principal][1], corrida.monitores[0][1]
+    holgura = HOLGURA_A_OTRA_ESCALA if corrida.escritorio.nombre == "mutter" \
+        and escala != escala_primaria else HOLGURA
+    assert _rect_en(principal, centro) and abs(centro[0] - centro_principal[0]) <= holgura, \
         "the error window's centre %s is not on the main window %s (centre %s)" % (
             centro, principal, centro_principal)
 
