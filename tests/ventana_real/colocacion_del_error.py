@@ -70,8 +70,11 @@ SESIONES = [
     apoyo.Sesion("gnome-shell-adwaita", "gnome-shell", "gnome"),
 ]
 
-_SALIDA = re.compile(r"wl_output@(\d+)\.geometry\((-?\d+), (-?\d+),")
-_ENTRA = re.compile(r"^\[\s*[\d.]+\]\s+wl_surface@(\d+)\.(enter|leave)\(wl_output@(\d+)\)")
+# As libwayland up to 1.22 writes them ("wl_output@7") and as 1.23 does
+# ("wl_output#7", after the queue's name in braces).
+_SALIDA = re.compile(r"wl_output[@#](\d+)\.geometry\((-?\d+), (-?\d+),")
+_ENTRA = re.compile(r"^\[\s*[\d.]+\]\s+(?:\{[^}]*\}\s+)?wl_surface[@#](\d+)\.(enter|leave)"
+                    r"\(wl_output[@#](\d+)\)")
 
 
 def pytest_generate_tests(metafunc):

@@ -49,9 +49,10 @@ from apoyo_sesiones import (ACEPTAR, ALTO_ERROR, ALTO_PRINCIPAL, ANCHO_ERROR, AN
                             interseccion, solo)
 
 
-_SUPERFICIE_DE_GTK = re.compile(r"-> gtk_shell1@\d+\.get_gtk_surface\(new id gtk_surface1@(\d+), "
-                                r"wl_surface@(\d+)\)")
-_MODAL = re.compile(r"-> gtk_surface1@(\d+)\.set_modal\(\)")
+# libwayland up to 1.22 writes "gtk_surface1@7", 1.23 "gtk_surface1#7".
+_SUPERFICIE_DE_GTK = re.compile(r"-> gtk_shell1[@#]\d+\.get_gtk_surface\(new id "
+                                r"gtk_surface1[@#](\d+), wl_surface[@#](\d+)\)")
+_MODAL = re.compile(r"-> gtk_surface1[@#](\d+)\.set_modal\(\)")
 
 
 # --- the run ---------------------------------------------------------------
