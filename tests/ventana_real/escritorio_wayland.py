@@ -268,9 +268,15 @@ class Corrida(Mandos):
         # the error window. A compositor may still move a window it has just
         # mapped (to centre it on its parent, say), so the place is looked up
         # again until the overlap's centre agrees, a few times at most.
+        # Nearest the main window's centre first, where mutter, gnome-shell and
+        # kwin open it: under gnome-shell a move over the main window while
+        # the error window is a modal dialog is not told to the program, and
+        # each such look waits out its bound.
         x0, y0, ancho, alto = self.rect_principal
-        puntos = [(x0 + ancho // 2, y0 + alto // 2)] + [
-            (x, y) for y in range(y0 + 20, y0 + alto, 60) for x in range(x0 + 20, x0 + ancho, 80)]
+        medio = (x0 + ancho // 2, y0 + alto // 2)
+        puntos = [medio] + sorted(
+            ((x, y) for y in range(y0 + 20, y0 + alto, 60) for x in range(x0 + 20, x0 + ancho, 80)),
+            key=lambda q: (q[0] - medio[0]) ** 2 + (q[1] - medio[1]) ** 2)
         for intento in range(10):
             if intento:
                 time.sleep(0.3)
