@@ -32,6 +32,7 @@ bool ActivacionWayland::en_wayland() {
 struct ActivacionWayland::Enlace {
     const kovlix_interfaz_de_activacion *interfaz = nullptr;
     kovlix_activacion *activacion = nullptr;
+    wl_display *pantalla = nullptr;
     // The windows asked for; a token is handed only to one still there.
     std::vector<QPointer<QWindow>> ventanas;
 
@@ -48,7 +49,7 @@ struct ActivacionWayland::Enlace {
     bool iniciar() {
         QPlatformNativeInterface *interfaz_nativa = nativa();
         if (!en_wayland() || !interfaz_nativa) return false;
-        auto *pantalla =
+        pantalla =
             static_cast<wl_display *>(interfaz_nativa->nativeResourceForIntegration("wl_display"));
         if (!pantalla) return false;
         // Beside the program, where it is installed (the same place from the
@@ -113,6 +114,12 @@ void ActivacionWayland::activar(QWindow *desde, QWindow *ventana) {
     if (enlace) enlace->activar(desde, ventana);
 }
 
+void ActivacionWayland::como_dialogo(QWindow *ventana) {
+    if (!enlace) return;
+    if (void *superficie = Enlace::superficie(ventana))
+        enlace->interfaz->como_dialogo(enlace->pantalla, static_cast<wl_surface *>(superficie));
+}
+
 #else
 
 struct ActivacionWayland::Enlace {};
@@ -120,6 +127,8 @@ struct ActivacionWayland::Enlace {};
 ActivacionWayland::ActivacionWayland() = default;
 
 void ActivacionWayland::activar(QWindow *, QWindow *) {}
+
+void ActivacionWayland::como_dialogo(QWindow *) {}
 
 #endif
 

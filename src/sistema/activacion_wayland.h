@@ -29,6 +29,11 @@ public:
     // hidden by the time the compositor answers.
     void activar(QWindow *desde, QWindow *ventana);
 
+    // Tells the compositor that `ventana`, shown with its transient parent
+    // set and not yet drawn, is a dialog of that parent, where it has a way
+    // to be told (mutter, which then opens it on its parent).
+    void como_dialogo(QWindow *ventana);
+
 private:
     struct Enlace;
     std::unique_ptr<Enlace> enlace;

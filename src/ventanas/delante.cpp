@@ -49,6 +49,10 @@ public:
                     if (estado == Qt::WindowMinimized && ActivacionWayland::en_wayland())
                         minimizar_con_la_ventana();
                 });
+        // mutter opens it on the main window only when it knows it for a
+        // dialog of it before its first frame (which the toolkit draws once
+        // back in the event loop); neither toolkit's Wayland plug-in says so.
+        if (ActivacionWayland::en_wayland()) activacion.como_dialogo(ventana->windowHandle());
     }
 
     bool eventFilter(QObject *objeto, QEvent *evento) override {

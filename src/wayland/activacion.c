@@ -8,6 +8,7 @@
  * pointer has moved onto another window), others any recent input. */
 #include "activacion.h"
 
+#include "gtk-shell-dialogo-client-protocol.h"
 #include "xdg-activation-v1-client-protocol.h"
 
 #include <stdint.h>
@@ -322,6 +323,58 @@ static void activar(struct kovlix_activacion *activacion, const char *ficha,
         xdg_activation_v1_activate(activacion->activacion, ficha, ventana);
 }
 
+/* --- a window marked as a modal dialog of its parent: mutter 43 (Debian
+ * 12's) centres a window on its parent only when it is a dialog, and a
+ * Wayland client makes it one only through GTK's gtk_shell1 (later mutters
+ * centre any Wayland window that has a parent). Asked on a queue of its
+ * own, so that the toolkit's events wait on its queue for the toolkit's own
+ * dispatching. */
+
+static void global_de_gtk(void *datos, struct wl_registry *registro, uint32_t nombre,
+                          const char *interfaz, uint32_t version) {
+    (void)version;
+    struct gtk_shell1 **gtk = datos;
+    if (!*gtk && strcmp(interfaz, gtk_shell1_interface.name) == 0)
+        *gtk = wl_registry_bind(registro, nombre, &gtk_shell1_interface, 1);
+}
+
+static const struct wl_registry_listener oyente_registro_de_gtk = {
+    .global = global_de_gtk,
+    .global_remove = global_quitado,
+};
+
+static int como_dialogo(struct wl_display *pantalla, struct wl_surface *ventana) {
+    if (!pantalla || !ventana) return 0;
+    struct wl_event_queue *cola = wl_display_create_queue(pantalla);
+    if (!cola) return 0;
+    struct gtk_shell1 *gtk = NULL;
+    struct wl_display *envoltura = wl_proxy_create_wrapper(pantalla);
+    if (envoltura) {
+        wl_proxy_set_queue((struct wl_proxy *)envoltura, cola);
+        struct wl_registry *registro = wl_display_get_registry(envoltura);
+        if (registro) {
+            wl_registry_add_listener(registro, &oyente_registro_de_gtk, &gtk);
+            wl_display_roundtrip_queue(pantalla, cola);
+            wl_registry_destroy(registro);
+        }
+        wl_proxy_wrapper_destroy(envoltura);
+    }
+    int hecho = 0;
+    if (gtk) {
+        /* Neither object has a request to destroy it at version 1: the
+         * proxies go, and the compositor keeps the mark on the window. */
+        struct gtk_surface1 *superficie = gtk_shell1_get_gtk_surface(gtk, ventana);
+        if (superficie) {
+            gtk_surface1_set_modal(superficie);
+            gtk_surface1_destroy(superficie);
+            hecho = 1;
+        }
+        gtk_shell1_destroy(gtk);
+    }
+    wl_event_queue_destroy(cola);
+    return hecho;
+}
+
 static struct kovlix_activacion *crear(struct wl_display *pantalla, kovlix_ficha_lista lista,
                                        void *datos) {
     if (!pantalla || !lista) return NULL;
@@ -362,6 +415,7 @@ static const struct kovlix_interfaz_de_activacion interfaz = {
     .pedir = pedir,
     .activar = activar,
     .destruir = destruir,
+    .como_dialogo = como_dialogo,
 };
 
 __attribute__((visibility("default"))) const struct kovlix_interfaz_de_activacion *

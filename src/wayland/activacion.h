@@ -38,9 +38,14 @@ struct kovlix_interfaz_de_activacion {
     /* Gives up every request and lets go of everything bound; the
      * connection itself stays the toolkit's. */
     void (*destruir)(struct kovlix_activacion *activacion);
+    /* Marks `ventana`, a toplevel whose parent is set and which has shown
+     * no frame yet, as a modal dialog of its parent where the compositor
+     * has GTK's gtk_shell1 (mutter, which then places it on its parent).
+     * One round trip on a queue of its own; whether it was marked. */
+    int (*como_dialogo)(struct wl_display *pantalla, struct wl_surface *ventana);
 };
 
-#define KOVLIX_ACTIVACION_VERSION 1u
+#define KOVLIX_ACTIVACION_VERSION 2u
 #define KOVLIX_ACTIVACION_SIMBOLO "kovlix_activacion_wayland"
 typedef const struct kovlix_interfaz_de_activacion *(*kovlix_activacion_wayland_t)(void);
 

@@ -436,6 +436,9 @@ class Escritorio:
         # large screen mutter puts it beside it, and which is on top would
         # not show).
         self.pantalla = (840, 480)
+        # mutter's and gnome-shell's monitors, "WxH" each, when not that one
+        # screen.
+        self.monitores = None
 
     def ajustes_de_sesion(self, qt):
         """What the session's start-up leaves for every program: the desktop's
@@ -496,6 +499,10 @@ class Escritorio:
             pytest.skip("%s did not start" % self.nombre)
         print("%s ready in %.2f s" % (self.nombre, time.monotonic() - inicio))
 
+    def monitores_virtuales(self):
+        return [opcion for monitor in self.monitores or ["%dx%d" % self.pantalla]
+                for opcion in ("--virtual-monitor", monitor)]
+
     def iniciar(self):
         getattr(self, "_iniciar_" + self.nombre.replace("-", "_"))()
 
@@ -504,8 +511,8 @@ class Escritorio:
             pytest.skip("no mutter")
         self.iniciar_dbus()
         proceso = self.procesos.iniciar(
-            ["mutter", "--wayland", "--headless", "--no-x11", "--wayland-display=" + self.socket,
-             "--virtual-monitor", "%dx%d" % self.pantalla],
+            ["mutter", "--wayland", "--headless", "--no-x11", "--wayland-display=" + self.socket]
+            + self.monitores_virtuales(),
             env=self.entorno, stdout=self.registro, stderr=subprocess.STDOUT)
         self.esperar_listo(proceso, lambda: self.socket_listo() and self.tiene_nombre(
             "org.gnome.Mutter.RemoteDesktop"))
@@ -528,7 +535,7 @@ class Escritorio:
         self.entorno["GSETTINGS_BACKEND"] = "keyfile"
         proceso = self.procesos.iniciar(
             ["gnome-shell", "--wayland", "--headless", "--no-x11",
-             "--wayland-display=" + self.socket, "--virtual-monitor", "%dx%d" % self.pantalla],
+             "--wayland-display=" + self.socket] + self.monitores_virtuales(),
             env=self.entorno, stdout=self.registro, stderr=subprocess.STDOUT)
         self.esperar_listo(proceso, lambda: self.socket_listo() and self.tiene_nombre(
             "org.gnome.Mutter.RemoteDesktop") and self.tiene_nombre("org.gnome.Shell"))

@@ -36,6 +36,7 @@ KOVLIX_DETALLE=1 keeps each run's folder (the trace, the protocol log, the
 compositor's log).
 """
 import os
+import re
 import shutil
 import tempfile
 
@@ -45,6 +46,12 @@ from apoyo_sesiones import (ACEPTAR, ALTO_ERROR, ALTO_PRINCIPAL, ANCHO_ERROR, AN
                             APP_ID, CALCULAR, ESPERA, LIBRES, LINEA_DEL_REGISTRO, LOGO, Escritorio,
                             Mandos, Procesos, Protocolo, Sesion, alternar, centro, esperar,
                             interseccion, solo)
+
+
+# libwayland up to 1.22 writes "gtk_surface1@7", 1.23 "gtk_surface1#7".
+_SUPERFICIE_DE_GTK = re.compile(r"-> gtk_shell1[@#]\d+\.get_gtk_surface\(new id "
+                                r"gtk_surface1[@#](\d+), wl_surface[@#](\d+)\)")
+_MODAL = re.compile(r"-> gtk_surface1[@#](\d+)\.set_modal\(\)")
 
 
 # --- the run ---------------------------------------------------------------
@@ -158,11 +165,38 @@ class Corrida(Mandos):
     def clic_en_principal(self):
         """A click on a free place of the main window, one where the pointer
         is on the main window (not on the error window): whether there was
-        one."""
+        one. While the error window is a modal dialog of the main window for
+        mutter, mutter keeps clicks on the main window to itself, as under
+        any GNOME dialog (mutter 43 still sends it the pointer's moves, newer
+        ones hold the pointer back from it): there the click is sent, and
+        what it does is for the rows to look at."""
+        modal = bool(self.error and self.error.mapeada and self.es_modal(self.error))
         for libre in LIBRES:
             punto = self.en_principal(*libre)
-            if self.apuntar(*punto) == self.principal.wl_surface:
+            if modal:
+                # From the error window, so that the move is told either way.
+                self.apuntar(*alternar(self.solape, self.puntero))
+            donde = self.apuntar(*punto)
+            if donde == self.principal.wl_surface and not modal:
                 return self.clic(*punto)
+            if modal and donde in (self.principal.wl_surface, None):
+                self.entrada.boton(True)
+                self.entrada.boton(False)
+                return True
+        return False
+
+    def es_modal(self, ventana):
+        """Whether the program marked the window as a modal dialog through
+        GTK's gtk_shell1 (which mutter offers)."""
+        self.protocolo.leer()
+        de_la_ventana = set()
+        for linea in self.protocolo.lineas:
+            m = _SUPERFICIE_DE_GTK.search(linea)
+            if m and int(m.group(2)) == ventana.wl_surface:
+                de_la_ventana.add(int(m.group(1)))
+            m = _MODAL.search(linea)
+            if m and int(m.group(1)) in de_la_ventana:
+                return True
         return False
 
     def pila_kwin(self):
@@ -223,10 +257,15 @@ class Corrida(Mandos):
         # the error window. A compositor may still move a window it has just
         # mapped (to centre it on its parent, say), so the place is looked up
         # once the compositor has settled, and again until the overlap's
-        # centre agrees, a few times at most.
+        # centre agrees, a few times at most. Nearest the main window's centre
+        # first, where mutter, gnome-shell and kwin open it: under gnome-shell
+        # a move over the main window while the error window is a modal dialog
+        # is not told to the program, and each such look waits out its bound.
         x0, y0, ancho, alto = self.rect_principal
-        puntos = [(x0 + ancho // 2, y0 + alto // 2)] + [
-            (x, y) for y in range(y0 + 20, y0 + alto, 60) for x in range(x0 + 20, x0 + ancho, 80)]
+        medio = (x0 + ancho // 2, y0 + alto // 2)
+        puntos = [medio] + sorted(
+            ((x, y) for y in range(y0 + 20, y0 + alto, 60) for x in range(x0 + 20, x0 + ancho, 80)),
+            key=lambda q: (q[0] - medio[0]) ** 2 + (q[1] - medio[1]) ** 2)
         for intento in range(10):
             if intento or self.entrada.barrera is not None:
                 self.tras_el_compositor()
@@ -399,6 +438,8 @@ def test_el_error_tiene_el_teclado(corrida):
 
 
 def test_tras_un_clic_en_la_principal_el_error_sigue_encima(corrida):
+    """Under mutter the click reaches mutter alone (the error window is a
+    modal dialog there), which must not put the main window on top of it."""
     error, p = corrida.con_error(), corrida.protocolo
     assert corrida.clic_en_principal(), "the pointer met the main window nowhere free"
     # The program may put the error window back in front after the click: it
@@ -499,7 +540,9 @@ def test_aceptar_oculta_el_error(corrida):
 def test_y_desbloquea_calcular(corrida):
     corrida.con_principal()
     antes = corrida.lineas_de_traza().count("dio error")
-    corrida.clic(*corrida.en_principal(*CALCULAR))
+    # The pointer held back from the main window while the error window
+    # was a modal dialog (mutter) is back with it at once.
+    assert corrida.clic(*corrida.en_principal(*CALCULAR)), "the click never reached the program"
     assert esperar(lambda: corrida.lineas_de_traza().count("dio error") > antes), \
         "Calcular did not run again"
     # That run's error window, out of the way of the logo.

@@ -13,12 +13,17 @@ and a client must live with, a scenario each (a mark each):
   ajeno: the same, its module a sound one, but planted by another user
   (owned by nobody, as root) in a folder anyone can write to;
   fifo: the same, its module a FIFO that nobody writes to.
+In every scenario the relay hides GTK's gtk_shell1 from the program, as a
+compositor without it (kwin, weston) has it: with it the error window is a
+modal dialog for mutter, which then keeps clicks on the main window to
+itself, and no activation is asked for.
 The rows, in order over one session per scenario: the main window maps; an
 invalid run opens the error window (rueda: the relay sent its pointer event,
 and the program lives through it); the activation module is loaded from the
 program's own tree (the parent of its folder: the build tree, or the
 install's prefix), or under roto, ajeno and fifo not at all, and the
-program runs on without it (and is not held by a FIFO), a click on the main window included, saying nothing on
+program runs on without it (and is not held by a FIFO), a click on the
+main window included, saying nothing on
 standard error but the protocol log; a click on the locked main window
 gives the keyboard back to the error window (respuesta: after the answer
 that never came, that is, the unanswered request does not hold back every
@@ -50,6 +55,7 @@ import apoyo_sesiones as apoyo
 DISPLAY_GET_REGISTRY = 1  # request of wl_display@1
 DISPLAY_DELETE_ID = 1  # event of wl_display@1
 REGISTRY_BIND = 0
+REGISTRY_GLOBAL = 0  # event
 SEAT_GET_POINTER = 0
 ACTIVATION_GET_TOKEN = 1
 TOKEN_DONE = 0
@@ -161,6 +167,12 @@ class Conexion:
             borrado = struct.unpack_from("<I", mensaje, 8)[0]
             self.tipo.pop(borrado, None)
             self.fichas.discard(borrado)
+        elif self.tipo.get(objeto, (None,))[0] == "wl_registry" and opcode == REGISTRY_GLOBAL \
+                and _cadena(mensaje, 12)[0] == "gtk_shell1":
+            # Through it the program makes the error window a modal dialog,
+            # and mutter then keeps the clicks on the main window to itself:
+            # the activation these scenarios are about is asked for on them.
+            return []
         elif self.relevo.que == "respuesta" and objeto in self.fichas and \
                 opcode == TOKEN_DONE and not self.relevo.descartadas:
             self.relevo.descartadas += 1
