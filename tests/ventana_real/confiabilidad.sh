@@ -42,16 +42,6 @@ arrancar() {
     esperar_ventana
 }
 
-# Fills the six fields; the last one is the number of pieces.
-llenar() {
-    escribir costokw "0,15"
-    escribir insumo "1800"
-    escribir horas "3"
-    escribir minutos "15"
-    escribir peso "42"
-    escribir piezas "$1"
-}
-calcular() { clic 655 216; }
 valida=("10.0" "no hago nada" "salio bien")
 
 # An invalid run maps the error window: proof that the program still runs

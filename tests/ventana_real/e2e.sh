@@ -38,7 +38,6 @@ arrancar() {
 tamano_es() { origen "$1" && [ "$ANCHO" = "$2" ] && [ "$ALTO" = "$3" ]; }
 # The click comes after the typed keys in the X server's one stream of
 # events to the program; the result is then checked through the trace.
-calcular() { clic 655 216; }
 
 # The trace is only ever appended to; checks look at what came after the
 # last mark.

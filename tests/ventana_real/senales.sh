@@ -38,16 +38,6 @@ os.rename(estado + ".nuevo", estado)
 PY
 )
 
-# Fills the six fields; the last one is the number of pieces.
-llenar() {
-    escribir costokw "0,15"
-    escribir insumo "1800"
-    escribir horas "3"
-    escribir minutos "15"
-    escribir peso "42"
-    escribir piezas "$1"
-}
-calcular() { clic 655 216; }
 
 # Lines written, with those reported dropped counted as they say.
 total() {

@@ -67,15 +67,6 @@ os.waitpid(lider, 0)
 PY
 )
 
-llenar() {
-    escribir costokw "0,15"
-    escribir insumo "1800"
-    escribir horas "3"
-    escribir minutos "15"
-    escribir peso "42"
-    escribir piezas "$1"
-}
-calcular() { clic 655 216; }
 # An invalid run maps the error window, and Aceptar takes it away: the
 # program runs its event loop.
 responde() {

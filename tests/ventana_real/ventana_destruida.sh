@@ -16,7 +16,6 @@ navegador_falso "$temporal"
     2>"$temporal/errores.txt") &
 pid=$!
 comprobar "the window maps" esperar_ventana
-calcular() { clic 655 216; }
 for campo_y_texto in "costokw 0,15" "insumo 1800" "horas 3" "minutos 15" "peso 42"; do
     # shellcheck disable=SC2086
     escribir $campo_y_texto

@@ -271,6 +271,17 @@ escribir() {
     xdotool key ctrl+a BackSpace
     xdotool type --delay 15 -- "$2"
 }
+# Fills the six fields with the values of a valid run but the number of
+# pieces, the argument; and presses Calcular.
+llenar() {
+    escribir costokw "0,15"
+    escribir insumo "1800"
+    escribir horas "3"
+    escribir minutos "15"
+    escribir peso "42"
+    escribir piezas "$1"
+}
+calcular() { clic 655 216; }
 
 # The program started last (process $pid) ends within 10 s with this
 # status; one that does not is killed, and the check fails.
