@@ -12,9 +12,7 @@
 . "$(dirname "$0")/ventana_real.sh"
 empezar_suite "$1" "$2"
 
-mkdir -m 700 "$temporal/runtime"
-export XDG_RUNTIME_DIR="$temporal/runtime"
-navegador_falso "$temporal"
+entorno_privado
 (cd "$imagenes" && exec env PATH="$temporal/bin:$PATH" "$programa" >/dev/null \
     2>"$temporal/errores.txt") &
 pid=$!

@@ -8,9 +8,7 @@
 # shellcheck source=tests/ventana_real/ventana_real.sh
 . "$(dirname "$0")/ventana_real.sh"
 empezar_suite "$1" "$2"
-mkdir -m 700 "$temporal/runtime"
-export XDG_RUNTIME_DIR="$temporal/runtime"
-navegador_falso "$temporal"
+entorno_privado
 
 (cd "$imagenes" && exec env PATH="$temporal/bin:$PATH" "$programa" >"$temporal/traza.txt" \
     2>"$temporal/errores.txt") &

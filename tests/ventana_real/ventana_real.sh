@@ -177,6 +177,15 @@ FALSO
     export KOVLIX_REGISTRO="$1/abiertas.txt"
 }
 
+# A private runtime folder (without one the toolkit warns on standard
+# error) and the stand-in web browser, for a suite that starts the program
+# itself.
+entorno_privado() {
+    mkdir -m 700 "$temporal/runtime"
+    export XDG_RUNTIME_DIR="$temporal/runtime"
+    navegador_falso "$temporal"
+}
+
 # tema_de_sesion SESION QT: a session's Qt platform theme as its start-up
 # leaves it for every program, its settings written into $XDG_CONFIG_HOME
 # (the run's own): plasma and plasma-oscuro, Plasma's theme
