@@ -21,9 +21,19 @@ namespace {
 // time-out it hands the key, and those queued after it, to the window
 // anyway, and says so, and again when the answer for one of those comes
 // (Qt 6 writes that one bare, Qt 5 in quotes). Orca, busy speaking what was
-// typed before, often takes longer.
-bool es_aviso_conocido(QtMsgType tipo, const QString &mensaje) {
+// typed before, often takes longer. Qt 6.8 also says when a screen reader
+// asks for events of a kind it never sends (Orca 48 asks for windows
+// destroyed), and when the compositor takes the text input's focus from a
+// surface already gone (mutter and gnome-shell 48, once the error window is
+// closed): it names the surface by its null pointer and goes on as for any
+// other.
+bool es_aviso_conocido(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje) {
     if (tipo != QtWarningMsg) return false;
+    const QLatin1String categoria(contexto.category ? contexto.category : "");
+    if (categoria == QLatin1String("qt.accessibility.atspi"))
+        return mensaje.startsWith(QLatin1String("Subscription string not handled: "));
+    if (categoria == QLatin1String("qt.qpa.wayland.textinput"))
+        return mensaje.contains(QLatin1String("Got leave event for surface 0x0 focused surface"));
     if (mensaje.startsWith(QLatin1String("QSpiApplication::keyEventError ")))
         return mensaje.contains(QLatin1String("\"org.freedesktop.DBus.Error.NoReply\""));
     const QLatin1String sin_tecla(
@@ -35,7 +45,7 @@ bool es_aviso_conocido(QtMsgType tipo, const QString &mensaje) {
 }
 
 void escribir_aviso(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensaje) {
-    if (es_aviso_conocido(tipo, mensaje)) return;
+    if (es_aviso_conocido(tipo, contexto, mensaje)) return;
     const QByteArray texto = qFormatLogMessage(tipo, contexto, mensaje).toLocal8Bit();
     avisos_del_programa().escribir(
         std::string_view(texto.constData(), static_cast<std::size_t>(texto.size())));

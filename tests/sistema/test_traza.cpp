@@ -548,8 +548,9 @@ private slots:
 
     // The program's writers once stopped: the toolkit's warnings still
     // reach standard error, and a writer first used then gets no thread. The
-    // known warnings, of the buttons' style sheet and of a screen reader slow
-    // to answer for a key, are left out. (This stops the program's writers
+    // known warnings, of the buttons' style sheet, of a screen reader slow
+    // to answer for a key and Qt 6.8's of events it cannot act on, are left
+    // out. (This stops the program's writers
     // for good, so it comes last.)
     void los_escritores_del_programa_tras_detenerse() {
         Tubo errores;
@@ -573,8 +574,32 @@ private slots:
         qWarning() << "QSpiApplication::notifyKeyboardListenerCallback with no queued key called";
         qWarning() << QStringLiteral(
             "QSpiApplication::notifyKeyboardListenerCallback with no queued key called");
+        // Qt 6.8's, in its own categories, as it writes them: a screen
+        // reader asking for events it never sends, and the compositor taking
+        // the text input from a surface already destroyed. Others of theirs
+        // are still written.
+        const auto atspi = [] {
+            return QMessageLogger(__FILE__, __LINE__, nullptr, "qt.accessibility.atspi").warning();
+        };
+        const auto entrada = [] {
+            return QMessageLogger(__FILE__, __LINE__, nullptr, "qt.qpa.wayland.textinput")
+                .warning();
+        };
+        atspi() << "Subscription string not handled:" << QStringLiteral("Window:Destroy:");
+        atspi() << "Could not find accessible on path:" << QStringLiteral("/org/a11y/atspi/1");
+        int superficie = 0;
+        const char *funcion = "virtual void QtWaylandClient::QWaylandTextInputv3::"
+                              "zwp_text_input_v3_leave(wl_surface*)";
+        entrada() << funcion << "Got leave event for surface" << static_cast<void *>(nullptr)
+                  << "focused surface" << static_cast<void *>(&superficie);
+        entrada() << funcion << "Got leave event for surface" << static_cast<void *>(&superficie)
+                  << "focused surface" << static_cast<void *>(nullptr);
+        QString otra_salida = QStringLiteral("qt.qpa.wayland.textinput: ");
+        QDebug(&otra_salida) << funcion << "Got leave event for surface"
+                             << static_cast<void *>(&superficie) << "focused surface"
+                             << static_cast<void *>(nullptr);
         qWarning("antes");
-        std::vector<std::string> lineas = leer_lineas(errores.leer, 2);
+        std::vector<std::string> lineas = leer_lineas(errores.leer, 4);
         kovlix::dirigir_traza_a(traza.escribir);
         const int antes = hilos();
         kovlix::detener_escritores_del_programa(std::chrono::seconds(10));
@@ -589,7 +614,9 @@ private slots:
         QCOMPARE(lineas, (std::vector<std::string>{"QSpiApplication::keyEventError  "
                                                    "\"org.freedesktop.DBus.Error.ServiceUnknown\" "
                                                    "\"The name is not activatable\"",
-                                                   "antes"}));
+                                                   "qt.accessibility.atspi: Could not find "
+                                                   "accessible on path: \"/org/a11y/atspi/1\"",
+                                                   otra_salida.trimmed().toStdString(), "antes"}));
         QCOMPARE(despues, std::vector<std::string>{"despues"});
         QCOMPARE(tarde, std::vector<std::string>{"tarde"});
         QVERIFY(ahora <= antes);

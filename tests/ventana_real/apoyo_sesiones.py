@@ -843,6 +843,22 @@ class Mandos:
         izquierda = (gw - ancho) // 2
         return (izquierda, gh - alto - izquierda)
 
+    @staticmethod
+    def boton_del_marco(superficie, origen, orden, ancho, alto):
+        """Where a button of the title bar the toolkit draws is on the screen,
+        for contents of ancho x alto: `orden` counts from the right, close
+        first. Qt 6.8's Adwaita frame: 24-pixel buttons 12 apart, the first
+        12 from the frame's right edge, centred 20 pixels below its top, in a
+        surface with a 10-pixel shadow around the frame (set_window_geometry's
+        offset). Qt's plain frame (6.4's, and 6.8's where it has no Adwaita
+        frame): 18-pixel buttons 5 apart, 8 from the right edge, centred in
+        the title bar, no shadow."""
+        x, y, ancho_marco, _ = superficie.geometria
+        if x > 0:
+            return (origen[0] + x + ancho_marco + 12 - 36 * orden, origen[1] + y + 20)
+        arriba = Mandos.margen(superficie, ancho, alto)[1]
+        return (origen[0] + ancho_marco - 8 - 9 - 23 * (orden - 1), origen[1] + arriba // 2)
+
     def punto(self, superficie, origen, ancho, alto, x, y):
         dx, dy = self.margen(superficie, ancho, alto)
         return (origen[0] + dx + x, origen[1] + dy + y)

@@ -20,6 +20,8 @@ def pytest_addoption(parser):
     parser.addoption("--entrada-falsa", default=None, help="kwin's input client")
     parser.addoption("--qt", type=int, default=5, choices=(5, 6),
                      help="the toolkit the program was built with")
+    parser.addoption("--version-qt", default="",
+                     help="the toolkit's version, as 6.8.2 (what its frame counts differs)")
 
 
 def pytest_configure(config):

@@ -406,13 +406,37 @@ def corrida(sesion, request):
                 shutil.rmtree(temporal, ignore_errors=True)
 
 
+def version_qt(pytestconfig):
+    """The toolkit's major and minor version, (0, 0) where not given."""
+    partes = (pytestconfig.getoption("version_qt") or "").split(".")
+    return tuple(int(p) for p in partes[:2] if p.isdigit()) or (0, 0)
+
+
+def tamano_de_los_limites(superficie, ancho, alto, version):
+    """The size a fixed-size window's limits and configured sizes give, or
+    None where its frame is no toolkit frame. Qt 5 and Qt 6.4 (Debian 12)
+    count them on the contents alone, whatever frame they draw; Qt 6.8
+    (Debian 13) counts them in the window geometry, as xdg-shell has them,
+    which takes in the frame it draws around the contents (but not its
+    shadow): as wide left as right and below, a title bar on top."""
+    if version < (6, 8) or not superficie.geometria or \
+            tuple(superficie.geometria[2:]) == (ancho, alto):
+        return (ancho, alto)
+    lado, arriba = Corrida.margen(superficie, ancho, alto)
+    if (superficie.geometria[2] - ancho) % 2 or not 0 <= lado <= 10 or not 20 <= arriba <= 60:
+        return None
+    return (ancho + 2 * lado, alto + arriba + lado)
+
+
 # --- the rows, in order over one session ----------------------------------
 
 
-def test_la_ventana_principal_mapea_a_su_tamano_fijo(corrida):
+def test_la_ventana_principal_mapea_a_su_tamano_fijo(corrida, pytestconfig):
     principal = corrida.con_principal()
     configurado = [c for c in principal.configuraciones if c != (0, 0)]
-    tamano = (ANCHO_PRINCIPAL, ALTO_PRINCIPAL)
+    tamano = tamano_de_los_limites(principal, ANCHO_PRINCIPAL, ALTO_PRINCIPAL,
+                                   version_qt(pytestconfig))
+    assert tamano, "no frame of the toolkit around the contents: %s" % (principal.geometria,)
     assert principal.minimo == tamano and principal.maximo == tamano \
         and all(c == tamano for c in configurado), \
         "min %s max %s configured %s" % (principal.minimo, principal.maximo, configurado)
@@ -422,10 +446,12 @@ def test_el_app_id_es_el_de_la_entrada_de_escritorio(corrida):
     assert corrida.con_principal().app_id == APP_ID
 
 
-def test_una_corrida_invalida_abre_el_error_encima(corrida):
+def test_una_corrida_invalida_abre_el_error_encima(corrida, pytestconfig):
     corrida.con_principal()
     assert corrida.abrir_error(), corrida.motivo
-    error, tamano = corrida.error, (ANCHO_ERROR, ALTO_ERROR)
+    error = corrida.error
+    tamano = tamano_de_los_limites(error, ANCHO_ERROR, ALTO_ERROR, version_qt(pytestconfig))
+    assert tamano, "no frame of the toolkit around the contents: %s" % (error.geometria,)
     assert error.minimo == tamano and error.maximo == tamano, \
         "min %s max %s" % (error.minimo, error.maximo)
     assert corrida.apuntar(*corrida.solape) == error.wl_surface
@@ -565,28 +591,29 @@ def test_un_clic_en_el_logo_abre_la_pagina_una_vez(corrida):
 
 @solo(lambda s, qt: qt == 6 and s.compositor in ("mutter", "gnome-shell"))
 @pytest.mark.parametrize("ventana", ["error", "principal"])
-# Qt 6.4's own frame (its "bradient" decoration plug-in, the one Debian 12
-# ships) reads neither the window flags nor the size limits, and the program
-# cannot reach into it: its maximize stays. Strict, so that a toolkit that
-# mends it makes this row pass and the mark come off.
-@pytest.mark.xfail(strict=True, reason="Qt 6.4's own frame always offers maximize")
-def test_el_marco_del_toolkit_no_ofrece_maximizar(corrida, ventana):
-    """Where the compositor draws no frame (mutter), Qt 6 draws its own, whose
-    buttons sit at the right of its title bar: close, then maximize. A click
-    where maximize would be asks for no maximized window, which a fixed-size
-    window cannot give: no button there, or one that would do nothing. (The
-    last rows with the windows: without a maximize, another button may take
-    its place.)"""
+def test_el_marco_del_toolkit_no_ofrece_maximizar(corrida, ventana, request):
+    """Where the compositor draws no frame (mutter, gnome-shell), Qt 6 draws
+    its own, whose buttons sit at the right of its title bar: close, then
+    maximize where offered. A click where maximize would be asks for no
+    maximized window, which a fixed-size window cannot give: no button there,
+    or one that would do nothing. (The last rows with the windows: without a
+    maximize, another button may take its place.) Qt 6.8's Adwaita frame
+    (gnome-shell's theme, Debian 13) offers what the window's flags and the
+    desktop's button layout say, here close alone; Qt's plain frame (its
+    "bradient" decoration: 6.4's always, Debian 12, and 6.8's under mutter)
+    reads neither the flags nor the size limits, and the program cannot
+    reach into it: its maximize stays. Strict, so that a toolkit that mends
+    it makes the row pass and the mark come off."""
     superficie = corrida.con_principal() if ventana == "principal" else corrida.con_error()
     origen = corrida.origen_principal if ventana == "principal" else corrida.origen_del_error()
     if not superficie.geometria:
         pytest.fail("the toolkit draws no frame here")
+    if superficie.geometria[0] == 0:
+        request.applymarker(pytest.mark.xfail(
+            strict=True, reason="Qt's plain frame always offers maximize"))
     ancho, alto = superficie.geometria[2], superficie.geometria[3]
-    arriba = Corrida.margen(superficie, *((ANCHO_PRINCIPAL, ALTO_PRINCIPAL) if ventana
-                                          == "principal" else (ANCHO_ERROR, ALTO_ERROR)))[1]
-    # Qt 6's frame: 18-pixel buttons 5 apart, 8 from the right edge, centred
-    # in the title bar.
-    boton = (origen[0] + ancho - 8 - 18 - 5 - 9, origen[1] + arriba // 2)
+    boton = Corrida.boton_del_marco(superficie, origen, 2, *(
+        (ANCHO_PRINCIPAL, ALTO_PRINCIPAL) if ventana == "principal" else (ANCHO_ERROR, ALTO_ERROR)))
     p = corrida.protocolo
     p.leer()
     desde = len(p.lineas)

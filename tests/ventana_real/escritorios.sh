@@ -43,10 +43,14 @@ gestor=$1
 empezar_suite "$2" "$3"
 gestor_pid=""
 sistema_pid=""
+# Under a private session bus (see the usage above): the portals it started
+# for the desktop or the toolkit go with the suite.
 limpiar() {
     parar "$gestor_pid"
     parar "$sistema_pid"
+    parar_portales
 }
+portales_en_temporal
 
 saltar() {
     echo "skipped: $*"

@@ -23,12 +23,18 @@ done
 . "$(dirname "$0")/ventana_real.sh"
 empezar_suite "$1" "$2"
 orca_pid=""
-limpiar() { parar "$orca_pid"; }
+# Run under a private session bus (see the usage above): what it started
+# for Orca or the toolkit goes with the suite.
+limpiar() {
+    parar "$orca_pid"
+    parar_portales
+}
 
 # Orca and the program with settings of their own, none of the user's; Orca
 # in English, so that its own words do not depend on the machine.
 export HOME=$temporal XDG_CONFIG_HOME=$temporal/config XDG_DATA_HOME=$temporal/data
 export XDG_RUNTIME_DIR=$temporal GSETTINGS_BACKEND=memory
+portales_en_temporal
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 QT_QPA_PLATFORM=xcb
 if [ -n "$sesion" ] && ! tema_de_sesion "$sesion" "$qt"; then
@@ -38,10 +44,11 @@ fi
 echo "platform theme: ${QT_QPA_PLATFORMTHEME:-none}"
 registro=$temporal/orca.txt
 
-# What Orca has said since the last mark, one utterance a line.
+# What Orca has said since the last mark, one utterance a line (Orca 48
+# writes the voice's settings after it, in braces).
 dicho() {
     sed -n "$((marca + 1)),\$p" "$registro" 2>/dev/null |
-        sed -n "s/^.* - SPEECH OUTPUT: '\\(.*\\)'.*$/\\1/p"
+        sed -n "s/^.* - SPEECH OUTPUT: '\\(.*\\)'.*$/\\1/p" | sed "s/' {'.*$//"
 }
 marcar() { marca=$(wc -l <"$registro" 2>/dev/null || echo 0); }
 # dijo TEXT...: each text was said since the mark, in this order, each in
@@ -100,8 +107,20 @@ ORCA
 orca_pid=$!
 segundos=60 comprobar "Orca starts" dijo "Screen reader on"
 # Once it has read the window that has the focus, it follows the focus.
+# Orca 48 may have read the window before the toolkit sends it the focus
+# events (it says only the keys then): the focus is moved off the logo and
+# back, a few times at most, until Orca says each move.
 timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
-dijo "Abrir la página de KOVLIX" || true
+sigue_el_foco() {
+    local _
+    for _ in 1 2 3 4 5 6; do
+        marcar
+        xdotool key Tab shift+Tab
+        segundos=5 dijo "Anuncio de KOVLIX" "Abrir la página de KOVLIX" && return 0
+    done
+    return 1
+}
+comprobar "Orca follows the program's focus" sigue_el_foco
 
 marcar
 xdotool key Tab

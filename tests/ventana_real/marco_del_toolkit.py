@@ -123,17 +123,8 @@ def corrida(sesion, request):
 
 
 def boton(superficie, origen, orden):
-    """Where a button of the toolkit's title bar is on the screen: `orden`
-    counts from the right, close first. Qt 6.8's Adwaita frame: 24-pixel
-    buttons 12 apart, the first 12 from the frame's right edge, centred 20
-    pixels below its top, in a surface with a 10-pixel shadow around the
-    frame (set_window_geometry's offset). Qt 6.4's: 18-pixel buttons 5 apart,
-    8 from the right edge, centred in the title bar, no shadow."""
-    x, y, ancho, alto = superficie.geometria
-    if x > 0:
-        return (origen[0] + x + ancho + 12 - 36 * orden, origen[1] + y + 20)
-    arriba = Corrida.margen(superficie, *ANCHO_Y_ALTO[superficie.titulo])[1]
-    return (origen[0] + ancho - 8 - 9 - 23 * (orden - 1), origen[1] + arriba // 2)
+    """Where a button of the toolkit's title bar is (Mandos.boton_del_marco)."""
+    return Corrida.boton_del_marco(superficie, origen, orden, *ANCHO_Y_ALTO[superficie.titulo])
 
 
 def origen_de(corrida, ventana):

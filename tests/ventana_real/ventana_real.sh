@@ -126,6 +126,36 @@ parar() {
     wait "$1" 2>/dev/null || true
 }
 
+# Desktop portals on the suite's own private session bus (dbus-run-session):
+# Qt 6.8 asks the desktop portal for the desktop's settings, and the bus
+# starts it, and the portal the document portal, with a FUSE mount in
+# $XDG_RUNTIME_DIR/doc. They outlive the bus (Debian 13's document portal
+# stays, its mount too, and holds the output of the test that started it,
+# so ctest never sees the test end). portales_en_temporal, at the start,
+# has what the bus starts use the suite's scratch folder; parar_portales, at
+# the end, takes the document portal's mount away, which ends it, and stops
+# every portal by the process id the bus gives for its name. Only for a
+# suite run under a bus of its own.
+portales_en_temporal() {
+    dbus-update-activation-environment XDG_RUNTIME_DIR="$temporal" HOME="$temporal" \
+        >/dev/null 2>&1 || true
+}
+parar_portales() {
+    local nombre pid
+    if grep -qF " $temporal/doc " /proc/self/mounts 2>/dev/null; then
+        fusermount3 -u -z "$temporal/doc" 2>/dev/null || umount -l "$temporal/doc" 2>/dev/null
+    fi
+    for nombre in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.ListNames 2>/dev/null |
+        sed -n 's/^ *string "\(org\.freedesktop\.\(impl\.\)\{0,1\}portal\.[^"]*\)"$/\1/p' |
+        sort -u); do
+        pid=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.GetConnectionUnixProcessID "string:$nombre" 2>/dev/null |
+            sed -n 's/^ *uint32 \([0-9]*\)$/\1/p')
+        [ -z "$pid" ] || [ "$pid" = $$ ] || parar "$pid"
+    done
+}
+
 # --- barriers, before a check that something did not happen
 # A page not opened, a window not closed or not raised: before looking, a
 # later event is sent whose effect must show, and waited for. The program
