@@ -25,7 +25,15 @@ encima() {
     [ "$arriba" = "$(printf '0x%x' "$1")" ]
 }
 
+con_el_teclado() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+
 comprobar "the main window maps" esperar_ventana
+# Activated first, by a click on a free place: the click on Calcular then
+# activates nothing. (The main window activated while the error window is up
+# has the program raise the error window again, at once and a moment later,
+# which would race the raise from outside below.)
+clic 60 300
+comprobar "  a click on it gives it the keyboard" esperar con_el_teclado "$ventana"
 clic 655 216 # Calcular, the fields empty: an invalid run
 error=$(buscar_ventana '^Error$')
 comprobar "an invalid run maps the error window" test -n "$error"
