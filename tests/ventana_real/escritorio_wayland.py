@@ -604,6 +604,10 @@ def test_el_marco_del_toolkit_no_ofrece_maximizar(corrida, ventana, request):
     reads neither the flags nor the size limits, and the program cannot
     reach into it: its maximize stays. Strict, so that a toolkit that mends
     it makes the row pass and the mark come off."""
+    if ventana == "principal" and corrida.error and corrida.error.mapeada:
+        # The error row's window is still up; where it is a modal dialog
+        # (mutter, gnome-shell) it keeps the pointer from the main window.
+        assert corrida.cerrar_error(), "the error window is still shown"
     superficie = corrida.con_principal() if ventana == "principal" else corrida.con_error()
     origen = corrida.origen_principal if ventana == "principal" else corrida.origen_del_error()
     if not superficie.geometria:
