@@ -249,8 +249,21 @@ error_mapeada() {
     nueva=$(buscar_ventana '^Error$') || return 1
     error=$nueva
 }
+# The window manager done with the last error window: no longer in its
+# list, the keyboard given back to the main window, and the window not on
+# screen (nor its frame, another client's window under mutter 44 and
+# later). A click sent at once after "Aceptar" (some milliseconds), while
+# gnome-shell 48 on X11 is still taking the window down, is lost on the way
+# and never reaches the program; the program has unlocked by then, and the
+# next click is taken.
+error_retirada() {
+    [ -z "${error:-}" ] && return 0
+    ! gestionada "$error" && [ "$(activa)" = "$(hex "$ventana")" ] &&
+        ! timeout 5 xdotool search --onlyvisible --name '^Error$' >/dev/null 2>&1
+}
 # An invalid run: the fields are empty or hold a zero count of pieces.
 corrida_invalida() {
+    esperar error_retirada || return 1
     clic 655 216
     error_mapeada
 }
