@@ -109,11 +109,12 @@ segundos=60 comprobar "Orca starts" dijo "Screen reader on"
 # Once it has read the window that has the focus, it follows the focus.
 # Orca 48 may have read the window before the toolkit sends it the focus
 # events (it says only the keys then): the focus is moved off the logo and
-# back, a few times at most, until Orca says each move.
+# back, a dozen times at most (on a loaded machine six were seen to fall
+# short, the next Tab spoken), until Orca says each move.
 timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
 sigue_el_foco() {
     local _
-    for _ in 1 2 3 4 5 6; do
+    for _ in $(seq 12); do
         marcar
         xdotool key Tab shift+Tab
         segundos=5 dijo "Anuncio de KOVLIX" "Abrir la página de KOVLIX" && return 0
