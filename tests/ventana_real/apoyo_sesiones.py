@@ -69,6 +69,22 @@ def _a_su_grupo(proceso, senal, limite):
         pass
 
 
+def cerrar_sesion(escritorio, procesos, temporal, antes_de_borrar=None):
+    """A session's end, however its rows went: the input client closed, every
+    process group stopped, then `antes_de_borrar` (what still holds the
+    folder), and the run's folder removed (kept, and named, with
+    KOVLIX_DETALLE=1)."""
+    if escritorio and escritorio.entrada:
+        escritorio.entrada.cerrar()
+    procesos.parar_todos()
+    if antes_de_borrar:
+        antes_de_borrar()
+    if os.environ.get("KOVLIX_DETALLE"):
+        print("kept: " + temporal)
+    else:
+        shutil.rmtree(temporal, ignore_errors=True)
+
+
 class Procesos:
     """Every process started here, each in a process group of its own, so that
     what it starts in turn goes with it."""

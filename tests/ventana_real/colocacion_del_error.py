@@ -20,7 +20,6 @@ Run by pytest, one compositor a run by its mark:
 """
 import os
 import re
-import shutil
 import subprocess
 import tempfile
 
@@ -322,13 +321,7 @@ def corrida(sesion, pantallas, request):
         actual.situado = listo and actual.situar_error()
         yield actual
     finally:
-        if escritorio and escritorio.entrada:
-            escritorio.entrada.cerrar()
-        procesos.parar_todos()
-        if os.environ.get("KOVLIX_DETALLE"):
-            print("kept: " + temporal)
-        else:
-            shutil.rmtree(temporal, ignore_errors=True)
+        apoyo.cerrar_sesion(escritorio, procesos, temporal)
 
 
 def _con_error(corrida):

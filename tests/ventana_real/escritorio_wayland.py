@@ -37,15 +37,14 @@ compositor's log).
 """
 import os
 import re
-import shutil
 import tempfile
 
 import pytest
 
 from apoyo_sesiones import (ACEPTAR, ALTO_ERROR, ALTO_PRINCIPAL, ANCHO_ERROR, ANCHO_PRINCIPAL,
                             APP_ID, CALCULAR, ESPERA, LIBRES, LINEA_DEL_REGISTRO, LOGO, Escritorio,
-                            Mandos, Procesos, Protocolo, Sesion, alternar, centro, esperar,
-                            interseccion, solo)
+                            Mandos, Procesos, Protocolo, Sesion, alternar, centro, cerrar_sesion,
+                            esperar, interseccion, solo)
 
 
 # libwayland up to 1.22 writes "gtk_surface1@7", 1.23 "gtk_surface1#7".
@@ -397,13 +396,7 @@ def corrida(sesion, request):
                 return
             print("the compositor never configured the main window: started again")
         finally:
-            if escritorio and escritorio.entrada:
-                escritorio.entrada.cerrar()
-            procesos.parar_todos()
-            if os.environ.get("KOVLIX_DETALLE"):
-                print("kept: " + temporal)
-            else:
-                shutil.rmtree(temporal, ignore_errors=True)
+            cerrar_sesion(escritorio, procesos, temporal)
 
 
 def version_qt(pytestconfig):

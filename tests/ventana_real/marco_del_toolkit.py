@@ -19,14 +19,13 @@ escritorio_wayland.py (whose run, Corrida, these rows use).
 """
 import os
 import re
-import shutil
 import subprocess
 import tempfile
 
 import pytest
 
 from apoyo_sesiones import (ALTO_ERROR, ALTO_PRINCIPAL, ANCHO_ERROR, ANCHO_PRINCIPAL, Escritorio,
-                            Procesos, Sesion, esperar, solo)
+                            Procesos, Sesion, cerrar_sesion, esperar, solo)
 from escritorio_wayland import Corrida
 
 DISPOSICION = "appmenu:minimize,maximize,close"
@@ -113,13 +112,7 @@ def corrida(sesion, request):
         actual.esperar_principal(60)
         yield actual
     finally:
-        if escritorio and escritorio.entrada:
-            escritorio.entrada.cerrar()
-        procesos.parar_todos()
-        if os.environ.get("KOVLIX_DETALLE"):
-            print("kept: " + temporal)
-        else:
-            shutil.rmtree(temporal, ignore_errors=True)
+        cerrar_sesion(escritorio, procesos, temporal)
 
 
 def boton(superficie, origen, orden):

@@ -371,15 +371,8 @@ def relevada(escenario, request):
         actual = Relevada(escritorio, escenario, programa, imagenes)
         yield actual
     finally:
-        if escritorio and escritorio.entrada:
-            escritorio.entrada.cerrar()
-        procesos.parar_todos()
-        if actual:
-            actual.relevo.cerrar()
-        if os.environ.get("KOVLIX_DETALLE"):
-            print("kept: " + temporal)
-        else:
-            shutil.rmtree(temporal, ignore_errors=True)
+        apoyo.cerrar_sesion(escritorio, procesos, temporal,
+                            antes_de_borrar=actual.relevo.cerrar if actual else None)
 
 
 # --- the rows, in order over one session per scenario ----------------------
