@@ -10,12 +10,14 @@ Imported by escritorio_wayland.py, relevo_hostil.py and the suites that run
 under pytest here; a compositor that cannot start skips the test (see
 conftest.py for what a skip does under KOVLIX_SIN_SALTOS=1).
 """
+import contextlib
 import ctypes
 import os
 import re
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 
 import pytest
@@ -69,20 +71,32 @@ def _a_su_grupo(proceso, senal, limite):
         pass
 
 
-def cerrar_sesion(escritorio, procesos, temporal, antes_de_borrar=None):
-    """A session's end, however its rows went: the input client closed, every
-    process group stopped, then `antes_de_borrar` (what still holds the
-    folder), and the run's folder removed (kept, and named, with
+@contextlib.contextmanager
+def escritorio_abierto(sesion, prefijo, qt, entrada_falsa=None, clase=None, monitores=None):
+    """A compositor's session in a scratch folder of its own, started, for the
+    rows of one fixture. Its end, however they went: the input client closed,
+    every process group stopped, then what was added to `al_cerrar` (what
+    still holds the folder), and the folder removed (kept, and named, with
     KOVLIX_DETALLE=1)."""
-    if escritorio and escritorio.entrada:
-        escritorio.entrada.cerrar()
-    procesos.parar_todos()
-    if antes_de_borrar:
-        antes_de_borrar()
-    if os.environ.get("KOVLIX_DETALLE"):
-        print("kept: " + temporal)
-    else:
-        shutil.rmtree(temporal, ignore_errors=True)
+    procesos = Procesos()
+    temporal = tempfile.mkdtemp(prefix=prefijo)
+    escritorio = None
+    try:
+        escritorio = (clase or Escritorio)(sesion, temporal, procesos, entrada_falsa, qt)
+        if monitores is not None:
+            escritorio.monitores = monitores
+        escritorio.iniciar()
+        yield escritorio
+    finally:
+        if escritorio and escritorio.entrada:
+            escritorio.entrada.cerrar()
+        procesos.parar_todos()
+        for accion in escritorio.al_cerrar if escritorio else ():
+            accion()
+        if os.environ.get("KOVLIX_DETALLE"):
+            print("kept: " + temporal)
+        else:
+            shutil.rmtree(temporal, ignore_errors=True)
 
 
 class Procesos:
@@ -447,6 +461,8 @@ class Escritorio:
         self.ajustes_de_sesion(qt)
         self.bus = None
         self.entrada = None
+        # Run at the session's end, once its processes are stopped.
+        self.al_cerrar = []
         # A screen just larger than the main window: the error window,
         # wherever the compositor puts it, overlaps the main window (on a
         # large screen mutter puts it beside it, and which is on top would

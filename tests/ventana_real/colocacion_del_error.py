@@ -21,7 +21,6 @@ Run by pytest, one compositor a run by its mark:
 import os
 import re
 import subprocess
-import tempfile
 
 import pytest
 
@@ -306,13 +305,8 @@ def corrida(sesion, pantallas, request):
     """The session with its monitors and the program on it, the main window
     where the row's monitors want it and the error window open."""
     opciones = request.config
-    procesos = apoyo.Procesos()
-    temporal = tempfile.mkdtemp(prefix="kovlix-colocacion-")
-    escritorio = None
-    try:
-        escritorio = apoyo.Escritorio(sesion, temporal, procesos, None, opciones.getoption("qt"))
-        escritorio.monitores = [modo for modo, _ in pantallas.monitores]
-        escritorio.iniciar()
+    with apoyo.escritorio_abierto(sesion, "kovlix-colocacion-", opciones.getoption("qt"),
+                                  monitores=[modo for modo, _ in pantallas.monitores]) as escritorio:
         actual = Corrida(escritorio, pantallas, os.path.realpath(opciones.getoption("programa")),
                          os.path.realpath(opciones.getoption("imagenes")))
         listo = actual.esperar_principal() and (not pantallas.mover or actual.mover_a_la_derecha()) \
@@ -320,8 +314,6 @@ def corrida(sesion, pantallas, request):
         actual.listo = listo
         actual.situado = listo and actual.situar_error()
         yield actual
-    finally:
-        apoyo.cerrar_sesion(escritorio, procesos, temporal)
 
 
 def _con_error(corrida):

@@ -37,14 +37,13 @@ compositor's log).
 """
 import os
 import re
-import tempfile
 
 import pytest
 
 from apoyo_sesiones import (ACEPTAR, ALTO_ERROR, ALTO_PRINCIPAL, ANCHO_ERROR, ANCHO_PRINCIPAL,
-                            APP_ID, CALCULAR, ESPERA, LIBRES, LINEA_DEL_REGISTRO, LOGO, Escritorio,
-                            Mandos, Procesos, Protocolo, Sesion, alternar, centro, cerrar_sesion,
-                            esperar, interseccion, solo)
+                            APP_ID, CALCULAR, ESPERA, LIBRES, LINEA_DEL_REGISTRO, LOGO, Mandos,
+                            Protocolo, Sesion, alternar, centro, escritorio_abierto, esperar,
+                            interseccion, solo)
 
 
 # libwayland up to 1.22 writes "gtk_surface1@7", 1.23 "gtk_surface1#7".
@@ -383,20 +382,13 @@ def corrida(sesion, request):
     entrada_falsa = opciones.getoption("entrada_falsa")
     qt = opciones.getoption("qt")
     for intento in (1, 2):
-        procesos = Procesos()
-        temporal = tempfile.mkdtemp(prefix="kovlix-escritorio-")
-        escritorio = None
-        try:
-            escritorio = Escritorio(sesion, temporal, procesos, entrada_falsa, qt)
-            escritorio.iniciar()
+        with escritorio_abierto(sesion, "kovlix-escritorio-", qt, entrada_falsa) as escritorio:
             actual = Corrida(escritorio, programa, imagenes)
             if actual.esperar_principal(20 if intento == 1 else 60) or not actual.sin_configurar \
                     or intento == 2:
                 yield actual
                 return
             print("the compositor never configured the main window: started again")
-        finally:
-            cerrar_sesion(escritorio, procesos, temporal)
 
 
 def version_qt(pytestconfig):

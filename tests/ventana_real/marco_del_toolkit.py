@@ -20,12 +20,11 @@ escritorio_wayland.py (whose run, Corrida, these rows use).
 import os
 import re
 import subprocess
-import tempfile
 
 import pytest
 
 from apoyo_sesiones import (ALTO_ERROR, ALTO_PRINCIPAL, ANCHO_ERROR, ANCHO_PRINCIPAL, Escritorio,
-                            Procesos, Sesion, cerrar_sesion, esperar, solo)
+                            Sesion, escritorio_abierto, esperar, solo)
 from escritorio_wayland import Corrida
 
 DISPOSICION = "appmenu:minimize,maximize,close"
@@ -101,18 +100,11 @@ def corrida(sesion, request):
     opciones = request.config
     programa = os.path.realpath(opciones.getoption("programa"))
     imagenes = os.path.realpath(opciones.getoption("imagenes"))
-    procesos = Procesos()
-    temporal = tempfile.mkdtemp(prefix="kovlix-marco-")
-    escritorio = None
-    try:
-        escritorio = EscritorioConBotones(sesion, temporal, procesos, None,
-                                          opciones.getoption("qt"))
-        escritorio.iniciar()
+    with escritorio_abierto(sesion, "kovlix-marco-", opciones.getoption("qt"),
+                            clase=EscritorioConBotones) as escritorio:
         actual = Corrida(escritorio, programa, imagenes)
         actual.esperar_principal(60)
         yield actual
-    finally:
-        cerrar_sesion(escritorio, procesos, temporal)
 
 
 def boton(superficie, origen, orden):

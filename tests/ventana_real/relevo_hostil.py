@@ -43,7 +43,6 @@ import shutil
 import socket
 import struct
 import subprocess
-import tempfile
 import threading
 
 import pytest
@@ -359,20 +358,13 @@ def escenario(request):
 def relevada(escenario, request):
     programa = os.path.realpath(request.config.getoption("programa"))
     imagenes = os.path.realpath(request.config.getoption("imagenes"))
-    procesos = apoyo.Procesos()
-    temporal = tempfile.mkdtemp(prefix="kovlix-relevo-")
-    escritorio = actual = None
-    try:
-        escritorio = apoyo.Escritorio(apoyo.Sesion("mutter", "mutter"), temporal, procesos, None,
-                                      request.config.getoption("qt"))
-        escritorio.iniciar()
+    with apoyo.escritorio_abierto(apoyo.Sesion("mutter", "mutter"), "kovlix-relevo-",
+                                  request.config.getoption("qt")) as escritorio:
         if escenario in MODULOS_QUE_NO_VALEN:
-            programa = copia_con_modulo_roto(programa, temporal, escenario)
+            programa = copia_con_modulo_roto(programa, escritorio.temporal, escenario)
         actual = Relevada(escritorio, escenario, programa, imagenes)
+        escritorio.al_cerrar.append(actual.relevo.cerrar)
         yield actual
-    finally:
-        apoyo.cerrar_sesion(escritorio, procesos, temporal,
-                            antes_de_borrar=actual.relevo.cerrar if actual else None)
 
 
 # --- the rows, in order over one session per scenario ----------------------
