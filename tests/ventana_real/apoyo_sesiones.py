@@ -584,6 +584,15 @@ class Escritorio:
 
         if not esperar(vista):
             pytest.skip("gnome-shell shows no overview")
+        # It is left only once the shell's start-up is over (which it logs):
+        # closed while its opening animation still runs (a loaded machine),
+        # the start-up never ends, and no pointer event reaches a window.
+        def arrancada():
+            with open(self.registro.name, errors="replace") as archivo:
+                return "GNOME Shell started at" in archivo.read()
+
+        if not esperar(arrancada, 60):
+            pytest.fail("gnome-shell never said its start-up was over")
         # Its start-up may show it again: closed once it stays closed, ten
         # looks in a row over a second.
         cerrada = [0]

@@ -154,6 +154,15 @@ if [ "$gestor" = gnome-shell ]; then
     vista_abierta() { vista Get | grep -q true; }
     vista_cerrada() { vista Get | grep -q false; }
     esperar vista_abierta || saltar "gnome-shell shows no overview"
+    # It is left only once the shell's start-up is over (which it logs):
+    # closed while its opening animation still runs (a loaded machine), the
+    # start-up never ends, and no pointer event reaches a window.
+    arrancada() { grep -q 'GNOME Shell started at' "$temporal/gestor.log"; }
+    if ! esperar arrancada && ! esperar arrancada; then
+        echo "gnome-shell never said its start-up was over:"
+        tail -n 30 "$temporal/gestor.log"
+        exit 1
+    fi
     # Its start-up may show it again: closed once it stays closed, ten looks
     # in a row over a second.
     cerrada=0
