@@ -282,9 +282,9 @@ def _texto(args):
 class EntradaMutter:
     """mutter's org.gnome.Mutter.RemoteDesktop: one session for the whole run
     (it ends when its D-Bus client leaves). Absolute motion needs a screen
-    cast stream, and with it PipeWire; relative motion does not, and is not
-    accelerated, so the pointer is pushed into the top left corner once and
-    then moved by differences."""
+    cast stream, and with it PipeWire; relative motion does not, and sent
+    slowly enough (PAUSA) it is not accelerated, so the pointer is pushed into
+    the top left corner once and then moved by differences."""
 
     def __init__(self, bus):
         import dbus
@@ -296,6 +296,7 @@ class EntradaMutter:
         self.sesion = dbus.Interface(bus.get_object("org.gnome.Mutter.RemoteDesktop", ruta),
                                      "org.gnome.Mutter.RemoteDesktop.Session")
         self.sesion.Start()
+        self.ultima = 0.0
         # The first motion of a session lands a little off; the second
         # push into the corner is exact.
         for _ in range(2):
@@ -309,8 +310,18 @@ class EntradaMutter:
         self.sesion.NotifyKeyboardKeycode(42, dbus.Boolean(True))
         self.sesion.NotifyKeyboardKeycode(42, dbus.Boolean(False))
 
+    # mutter accelerates relative motion that comes fast on the one before
+    # (a move a few milliseconds after the last lands up to 7 % farther, seen
+    # on two loaded cores, enough to miss a title bar button): each waits
+    # until this long after the one before.
+    PAUSA = 0.06
+
     def mover(self, x, y):
+        espera = self.ultima + self.PAUSA - time.monotonic()
+        if espera > 0:
+            time.sleep(espera)
         self.sesion.NotifyPointerMotionRelative(float(x - self.x), float(y - self.y))
+        self.ultima = time.monotonic()
         self.x, self.y = x, y
 
     def boton(self, abajo):
