@@ -24,7 +24,7 @@ import subprocess
 import pytest
 
 from apoyo_sesiones import (ALTO_ERROR, ALTO_PRINCIPAL, ANCHO_ERROR, ANCHO_PRINCIPAL, Escritorio,
-                            Sesion, escritorio_abierto, esperar, solo)
+                            Sesion, alternar, escritorio_abierto, esperar, solo)
 from escritorio_wayland import Corrida
 
 DISPOSICION = "appmenu:minimize,maximize,close"
@@ -49,6 +49,15 @@ class EscritorioConBotones(Escritorio):
         os.makedirs(carpeta, exist_ok=True)
         self.entorno["GSETTINGS_BACKEND"] = "keyfile"
         self._disposicion_y_portal()
+
+    def entorno_del_programa(self):
+        # Qt 6.8's Adwaita frame says when it has taken a button layout (see
+        # con_la_disposicion).
+        entorno = super().entorno_del_programa()
+        reglas = [r for r in entorno.get("QT_LOGGING_RULES", "").split(";") if r]
+        entorno["QT_LOGGING_RULES"] = ";".join(
+            reglas + ["qt.qpa.qwaylandadwaitadecoration.debug=true"])
+        return entorno
 
     def _disposicion_y_portal(self):
         ajustes = os.path.join(self.entorno["XDG_CONFIG_HOME"], "glib-2.0", "settings",
@@ -112,6 +121,38 @@ def boton(superficie, origen, orden):
     return Corrida.boton_del_marco(superficie, origen, orden, *ANCHO_Y_ALTO[superficie.titulo])
 
 
+def con_la_disposicion(corrida, marcos):
+    """Whether `marcos` of Qt 6.8's Adwaita frames have taken the button
+    layout. Each asks the portal for it once its window exists and answers
+    on its own time: a click before that meets a title bar with only close on
+    it, and starts a move (seen on two loaded cores). Qt's plain frame (6.4)
+    has its buttons from the start."""
+    superficie = corrida.principal
+    if not superficie or not superficie.geometria or superficie.geometria[0] == 0:
+        return True
+    p = corrida.protocolo
+
+    def tomadas():
+        p.leer()
+        return sum("Button layout changed to:" in l for l in p.lineas) >= marcos
+
+    return bool(esperar(tomadas))
+
+
+def en_su_sitio(corrida, superficie, rect, origen):
+    """Whether the pointer meets the window with its top left corner at
+    `origen` again, within a few seconds: gnome-shell animates a window back
+    from maximized, and until it is done a click meets another place of it."""
+    medio = (rect[0] + rect[2] // 2, rect[1] + rect[3] // 2)
+
+    def alli():
+        punto = alternar(medio, corrida.puntero)
+        return corrida.apuntar(*punto) == superficie.wl_surface and \
+            corrida.origen(superficie, *punto) == tuple(origen)
+
+    return bool(esperar(alli, VUELTA, 0.1))
+
+
 def origen_de(corrida, ventana):
     return corrida.origen_principal if ventana == "principal" else corrida.origen_del_error()
 
@@ -125,8 +166,12 @@ def test_maximizar_no_la_agranda(corrida, ventana):
     if not superficie.geometria or superficie.geometria[0] == 0 and \
             superficie.geometria[2] == ANCHO_Y_ALTO[superficie.titulo][0]:
         pytest.fail("the toolkit draws no frame here")
+    assert con_la_disposicion(corrida, 1 if ventana == "principal" else 2), \
+        "the frame never took the button layout"
     geometria = superficie.geometria
-    punto = boton(superficie, origen_de(corrida, ventana), 2)
+    origen = origen_de(corrida, ventana)
+    rect = corrida.rect_principal if ventana == "principal" else corrida.rect_error
+    punto = boton(superficie, origen, 2)
     p = corrida.protocolo
     p.leer()
     desde = len(p.lineas)
@@ -161,6 +206,8 @@ def test_maximizar_no_la_agranda(corrida, ventana):
     assert esperar(de_vuelta, VUELTA), \
         "maximize at %s left the window at %s (it was %s), configured %s" % (
             punto, superficie.geometria, geometria, superficie.configuraciones[-3:])
+    assert en_su_sitio(corrida, superficie, rect, origen), \
+        "back at its size, the window is no longer at %s" % (origen,)
 
 
 _EN_LA_SALIDA = re.compile(r"\bwl_surface[@#](\d+)\.(enter|leave)\(wl_output")
@@ -188,6 +235,7 @@ def test_minimizar_el_error_minimiza_las_dos(corrida):
     p = corrida.protocolo
     p.leer()
     assert en_pantalla(p.lineas, principal) and en_pantalla(p.lineas, error)
+    assert con_la_disposicion(corrida, 2), "the frame never took the button layout"
     punto = boton(error, corrida.origen_del_error(), 3)
     desde = len(p.lineas)
     assert corrida.clic(*punto), "the click never reached the program"
