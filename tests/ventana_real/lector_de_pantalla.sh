@@ -109,15 +109,21 @@ segundos=60 comprobar "Orca starts" dijo "Screen reader on"
 # Once it has read the window that has the focus, it follows the focus.
 # Orca 48 may have read the window before the toolkit sends it the focus
 # events (it says only the keys then): the focus is moved off the logo and
-# back, a dozen times at most (on a loaded machine six were seen to fall
-# short, the next Tab spoken), until Orca says each move.
+# back, eight times at most, until Orca says each move. Each key waits for
+# Orca's word on the one before: two focus changes that reach it together
+# on a loaded machine are one to it (the first is dropped as stale, and the
+# second leaves the focus where it was, with nothing to say).
 timeout 10 xdotool windowactivate --sync "$ventana" >/dev/null 2>&1
 sigue_el_foco() {
-    local _
-    for _ in $(seq 12); do
+    local _ ida
+    for _ in $(seq 8); do
         marcar
-        xdotool key Tab shift+Tab
-        segundos=5 dijo "Anuncio de KOVLIX" "Abrir la página de KOVLIX" && return 0
+        xdotool key Tab
+        segundos=5 dijo "Anuncio de KOVLIX"
+        ida=$?
+        marcar
+        xdotool key shift+Tab
+        segundos=5 dijo "Abrir la página de KOVLIX" && [ "$ida" = 0 ] && return 0
     done
     return 1
 }
